@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Writes a large, realistic sequence file for the benchmarks.
 
-usage: generate.py SIZE_MIB OUTPUT [--blank]
+usage: generate.py SIZE_MIB OUTPUT [--blank] [--crlf]
 
 Sequences open with a date line and a numbered title line, hold call text
 and dancer pictures, and are set apart by form-feed lines. With --blank the
 sequences are set apart by blank lines instead (the input pagemark expects).
+With --crlf every line ends in CR LF instead of a newline: the same file as
+it comes from a system whose text files end their lines so.
 The output is the same for the same arguments.
 """
 import random
@@ -51,12 +53,13 @@ def main():
         sys.exit(__doc__)
     size = int(sys.argv[1]) * 1024 * 1024
     blank = "--blank" in sys.argv[3:]
+    ending = "\r\n" if "--crlf" in sys.argv[3:] else "\n"
     rng = random.Random(7)
     pool = [sequence(rng, 0) for _ in range(500)]
     joiner = "\n" if blank else "\f\n"
     written = 0
     number = 1
-    with open(sys.argv[2], "w", encoding="ascii", newline="\n") as out:
+    with open(sys.argv[2], "w", encoding="ascii", newline=ending) as out:
         out.write("\n")
         chunk = []
         while written < size:

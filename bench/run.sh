@@ -5,22 +5,32 @@
 # usage: bench/run.sh [SIZE_MIB] [PROGRAM...]
 # Builds the release preset first. Prints one line per measurement and the
 # ratios the suite aims for. Data lives in $BENCH_DIR (default /tmp/seq-bench).
+# Every program also runs on the CR LF twin of its input, against cat of that
+# twin. BIN=folder measures the programs of another build instead (nothing is
+# built then).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 size=${1:-256}
 shift || true
 export BENCH_DIR=${BENCH_DIR:-/tmp/seq-bench}
-export BIN="$root/build/bin"
 mkdir -p "$BENCH_DIR"
 
-cmake --preset release >/dev/null
-cmake --build --preset release >/dev/null
+if [ -z "${BIN:-}" ]; then
+  BIN="$root/build/bin"
+  cmake --preset release >/dev/null
+  cmake --build --preset release >/dev/null
+fi
+export BIN
 
 export BIG="$BENCH_DIR/big-$size.seq"
 export BLANK="$BENCH_DIR/blank-$size.seq"
 [ -f "$BIG" ] || python3 "$here/generate.py" "$size" "$BIG"
 [ -f "$BLANK" ] || python3 "$here/generate.py" "$size" "$BLANK" --blank
+export BIG_CRLF="$BENCH_DIR/big-$size-crlf.seq"
+export BLANK_CRLF="$BENCH_DIR/blank-$size-crlf.seq"
+[ -f "$BIG_CRLF" ] || python3 "$here/generate.py" "$size" "$BIG_CRLF" --crlf
+[ -f "$BLANK_CRLF" ] || python3 "$here/generate.py" "$size" "$BLANK_CRLF" --blank --crlf
 
 # seconds CMD: the best wall time of five runs of a shell command, to the
 # millisecond. Before each run the outputs of the last one are removed and
@@ -58,6 +68,8 @@ ratio() {
 cd "$BENCH_DIR"
 measure cat "cat '$BIG' > copy.seq"
 measure cat-blank "cat '$BLANK' > copy.seq"
+measure cat-crlf "cat '$BIG_CRLF' > copy.seq"
+measure cat-blank-crlf "cat '$BLANK_CRLF' > copy.seq"
 
 programs=("$@")
 if [ ${#programs[@]} -eq 0 ]; then

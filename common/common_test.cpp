@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "io.hpp"
+#include "line.hpp"
 #include "line_reader.hpp"
 #include "sequence.hpp"
 #include "writer.hpp"
@@ -113,13 +114,71 @@ TEST(SequenceLines, FindsSeparatorLinesInARunOfLines) {
 }
 
 TEST(SequenceLines, FindsLineEndsAndTheLastLine) {
-    EXPECT_EQ(seq::line_end("ab\ncd\n", 0), 3u);
-    EXPECT_EQ(seq::line_end("ab\ncd\n", 3), 6u);
-    EXPECT_EQ(seq::line_end("ab\ncd", 3), 5u);
+    EXPECT_EQ(seq::next_line_start("ab\ncd\n", 0), 3u);
+    EXPECT_EQ(seq::next_line_start("ab\ncd\n", 3), 6u);
+    EXPECT_EQ(seq::next_line_start("ab\ncd", 3), 5u);
+    EXPECT_EQ(seq::next_line_start("ab\r\ncd\r\n", 0), 4u);
     const std::pair<std::string_view, std::size_t> last[] = {
-        {"", 0}, {"\n", 0}, {"ab\n", 0}, {"ab\ncd\n", 3}, {"ab\ncd", 3}, {"ab\n\n", 3}};
+        {"", 0},       {"\n", 0},           {"ab\n", 0},       {"ab\ncd\n", 3},  {"ab\ncd", 3},
+        {"ab\n\n", 3}, {"ab\r\ncd\r\n", 4}, {"ab\r\n\r\n", 4}, {"ab\r\ncd\r", 4}};
     for (const auto& [lines, start] : last)
         EXPECT_EQ(seq::last_line_start(lines), start) << lines;
+}
+
+// A line end is a newline or a CR right before one; a CR anywhere else, and
+// a Ctrl-Z, are ordinary bytes of the text.
+TEST(LineEnds, SplitALineIntoItsTextAndItsEnd) {
+    struct Case {
+        std::string_view line, text, end;
+    };
+    const Case cases[] = {
+        {"", "", ""},
+        {"\n", "", "\n"},
+        {"\r\n", "", "\r\n"},
+        {"abc\n", "abc", "\n"},
+        {"abc\r\n", "abc", "\r\n"},
+        {"abc", "abc", ""},
+        {"abc\r", "abc\r", ""},
+        {"\r", "\r", ""},
+        {"a\rb\n", "a\rb", "\n"},
+        {"a\r\r\n", "a\r", "\r\n"},
+        {"\x1a\n", "\x1a", "\n"},
+    };
+    for (const Case& c : cases) {
+        seq::Line line(c.line);
+        EXPECT_EQ(line.text, c.text) << c.line;
+        EXPECT_EQ(line.end, c.end) << c.line;
+        EXPECT_EQ(seq::text_of(c.line), c.text);
+        EXPECT_EQ(seq::end_of(c.line), c.end);
+        EXPECT_EQ(line.has_end(), !c.end.empty());
+        EXPECT_EQ(seq::is_lone_newline(c.line), c.text.empty() && !c.end.empty()) << c.line;
+    }
+}
+
+// An end of a program's own follows the most recent line that had one: a
+// line without an end leaves the last one as it was.
+TEST(LineEnds, RememberTheMostRecentEnd) {
+    seq::LineEnds ends;
+    EXPECT_EQ(ends.last(), "\n");
+    ends.note("a\r\nb\r\n");
+    EXPECT_EQ(ends.last(), "\r\n");
+    ends.note("last line");
+    EXPECT_EQ(ends.last(), "\r\n");
+    EXPECT_EQ(ends.of("last line"), "\r\n");
+    EXPECT_EQ(ends.of("own\n"), "\n");
+    ends.note("x\n");
+    EXPECT_EQ(ends.of("y"), "\n");
+}
+
+TEST(LineEnds, LookPastAByteOrderMarkOnTheFirstLine) {
+    const std::string mark = "\xEF\xBB\xBF";
+    EXPECT_EQ(seq::past_byte_order_mark(mark + "\r\n"), "\r\n");
+    EXPECT_TRUE(seq::is_lone_newline(seq::past_byte_order_mark(mark + "\n")));
+    EXPECT_TRUE(seq::is_date_line(seq::past_byte_order_mark(mark + "Mon A\n")));
+    EXPECT_TRUE(seq::is_separator_line(seq::past_byte_order_mark(mark + "\f\r\n")));
+    EXPECT_EQ(seq::past_byte_order_mark("\xEF\xBB\n"), "\xEF\xBB\n");
+    EXPECT_EQ(seq::past_byte_order_mark("abc"), "abc");
+    EXPECT_FALSE(seq::is_lone_newline(mark + "\n"));
 }
 
 // Skipping separator lines in bulk finds the same lines as going one by one,

@@ -1,5 +1,6 @@
 # callmorph: the keywords with the heaviest work per line, each against cat of
-# the same file and against the generic tool closest to its job.
+# the same file and against the generic tool closest to its job, then each on
+# the CR LF twin against cat of the twin.
 
 # Dancer remapping: partner exchanges B and G in every picture designator.
 measure callmorph-partner "'$BIN/callmorph' partner < '$BIG' > copy.seq"
@@ -26,12 +27,22 @@ measure sed-switchhs "LC_ALL=C sed -E '$switch_script' '$BIG' > copy.seq"
 measure callmorph-join "'$BIN/callmorph' join < '$BIG' > copy.seq"
 measure cat-squeeze "cat -s '$BIG' > copy.seq"
 
+for keyword in partner lower rmpic switchhs join; do
+  measure "callmorph-$keyword-crlf" "'$BIN/callmorph' $keyword < '$BIG_CRLF' > copy.seq"
+done
+
 ratio callmorph-partner cat 3
 ratio callmorph-lower cat 3
 ratio callmorph-rmpic cat 3
 ratio callmorph-switchhs cat 6
+ratio callmorph-join cat 3
 ratio callmorph-partner sed-partner 1.0
 ratio callmorph-lower tr-lower 1.0
 ratio callmorph-rmpic grep-rmpic 1.0
 ratio callmorph-switchhs sed-switchhs 1.0
 ratio callmorph-join cat-squeeze 1.0
+ratio callmorph-partner-crlf cat-crlf 3
+ratio callmorph-lower-crlf cat-crlf 3
+ratio callmorph-rmpic-crlf cat-crlf 3
+ratio callmorph-switchhs-crlf cat-crlf 6
+ratio callmorph-join-crlf cat-crlf 3
