@@ -567,7 +567,7 @@ class LineLoop {
 
     void lines_one_by_one(std::string_view run, seq::Writer& out) {
         while (!run.empty()) {
-            std::size_t end = seq::line_end(run, 0);
+            std::size_t end = seq::next_line_start(run, 0);
             line(run.substr(0, end), out);
             run.remove_prefix(end);
         }

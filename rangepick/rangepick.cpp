@@ -264,7 +264,7 @@ CopyCounts copy_sequences(seq::LineReader& in, seq::Writer& selected, seq::Write
                 count += passed;
             if (at == lines.npos)
                 break;
-            std::size_t line_end = seq::line_end(lines, at);
+            std::size_t line_end = seq::next_line_start(lines, at);
             inside = in_range();
             ++ordinal;
             if (!inside) {

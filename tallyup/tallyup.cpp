@@ -80,7 +80,7 @@ int renumber(seq::LineReader& in, seq::Writer& out, const Settings& settings,
             bool date = false;
             if (title_pending) {
                 title_pending = false;
-                std::size_t end = seq::line_end(lines, at);
+                std::size_t end = seq::next_line_start(lines, at);
                 std::string_view title = lines.substr(at, end - at);
                 out.put(lines.substr(copied, at - copied));
                 if (!tallyup_this_line(title, title_number, settings.label_buf, out)) {
@@ -104,7 +104,7 @@ int renumber(seq::LineReader& in, seq::Writer& out, const Settings& settings,
                 if (at == std::string_view::npos)
                     break;
                 date = true;
-                at = seq::line_end(lines, at);
+                at = seq::next_line_start(lines, at);
                 if (lines[at - 1] == '\n')
                     ++newlines;
             }
