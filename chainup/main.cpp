@@ -3,15 +3,14 @@
 #include <vector>
 
 #include "chainup.hpp"
-#include "io.hpp"
-#include "writer.hpp"
+#include "program.hpp"
 
 // Every argument names a file, also one that begins with a minus sign.
 int main(int argc, char** argv) {
-    std::vector<std::string> files(argv + 1, argv + argc);
-    seq::Writer out(STDOUT_FILENO);
-    int status = chainup::run(files, out);
-    if (!seq::finish_output("chainup", out))
-        return 1;
-    return status;
+    seq::set_program_name("chainup");
+    seq::Writer out(STDOUT_FILENO, true);
+    return seq::run_and_finish(out, [&] {
+        std::vector<std::string> files(argv + (argc > 0 ? 1 : 0), argv + argc);
+        return chainup::run(files, out);
+    });
 }

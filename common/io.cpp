@@ -1,11 +1,25 @@
 #include "io.hpp"
+#include "program.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace seq {
+
+namespace {
+const char* own_name = "sequence-suite";
+}
+
+void set_program_name(const char* name) {
+    own_name = name;
+}
+
+const char* program_name() {
+    return own_name;
+}
 
 int open_input(const std::string& path) {
     return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -24,6 +38,16 @@ void print_error(std::string_view text) {
             return;
         text.remove_prefix(static_cast<std::size_t>(n));
     }
+}
+
+void report_out_of_memory() {
+    // A fixed buffer: the memory that ran out is not asked for again.
+    static constexpr std::string_view text = ": out of memory\n";
+    char line[128];
+    std::size_t length = std::min(std::strlen(own_name), sizeof line - text.size());
+    std::memcpy(line, own_name, length);
+    std::memcpy(line + length, text.data(), text.size());
+    print_error(std::string_view(line, length + text.size()));
 }
 
 void warn(std::string_view program, std::string_view message) {

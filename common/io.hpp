@@ -14,6 +14,13 @@ int open_input(const std::string& path);
 // Creates or empties a file for writing; -1 (with errno set) on failure.
 int open_output(const std::string& path);
 
+// The program's fixed name, given once by its main: every message the suite
+// adds of its own (read, write and close errors, running out of memory)
+// names the program by it, whatever name it was started under. `name` must
+// live as long as the program (a string literal).
+void set_program_name(const char* name);
+const char* program_name();
+
 // Writes `text` to standard error at once, unbuffered, as one write where
 // possible. Failures are ignored: there is nowhere left to report them.
 void print_error(std::string_view text);

@@ -1,16 +1,18 @@
 #include <unistd.h>
 
-#include "io.hpp"
 #include "line_reader.hpp"
 #include "pagemark.hpp"
-#include "writer.hpp"
+#include "program.hpp"
 
-// Arguments are ignored: the filter always reads standard input.
-int main() {
-    seq::LineReader in(STDIN_FILENO);
-    seq::Writer out(STDOUT_FILENO);
-    int status = pagemark::run(in, out);
-    if (!seq::finish_output("pagemark", out))
-        return 1;
-    return status;
+// The filter always reads standard input; arguments are a mistake worth a
+// word, but they change nothing.
+int main(int argc, char**) {
+    seq::set_program_name("pagemark");
+    seq::Writer out(STDOUT_FILENO, true);
+    return seq::run_and_finish(out, [&] {
+        if (argc > 1)
+            seq::warn("pagemark", "arguments are ignored; reading standard input");
+        seq::LineReader in(STDIN_FILENO);
+        return pagemark::run(in, out);
+    });
 }

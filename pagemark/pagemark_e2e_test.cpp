@@ -13,12 +13,13 @@ namespace {
 TEST(PagemarkEndToEnd, WorkedExampleThroughAPipe) {
     std::string input = "\nMon A\ntitle 1\ncall one\n\nTue B\ntitle 2\ncall two\n\n\nWed C\n"
                         "title 3\n \ncall three\n";
-    // Arguments are not read: the filter always takes standard input.
+    // Arguments are not read: the filter always takes standard input, and
+    // says so.
     auto result =
         run_program(program_path("pagemark"), RunOptions{.args = {"no-such-file"}, .input = input});
     EXPECT_EQ(result.out, "\f\nMon A\ntitle 1\ncall one\n\f\nTue B\ntitle 2\ncall two\n"
                           "\f\nWed C\ntitle 3\n \ncall three\n");
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, "pagemark: arguments are ignored; reading standard input\n");
     EXPECT_EQ(result.status, 0);
 }
 

@@ -2,15 +2,14 @@
 #include <unistd.h>
 #include <vector>
 
-#include "io.hpp"
 #include "probelist.hpp"
-#include "writer.hpp"
+#include "program.hpp"
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    seq::Writer out(STDOUT_FILENO);
-    int status = probelist::run(args, out);
-    if (!seq::finish_output("probelist", out))
-        return 1;
-    return status;
+    seq::set_program_name("probelist");
+    seq::Writer out(STDOUT_FILENO, true);
+    return seq::run_and_finish(out, [&] {
+        std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+        return probelist::run(args, out);
+    });
 }

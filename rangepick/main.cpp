@@ -3,9 +3,14 @@
 #include <unistd.h>
 #include <vector>
 
+#include "program.hpp"
 #include "rangepick.hpp"
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    return rangepick::run(args, std::getenv("QUIET_RANGEPICK") != nullptr, STDIN_FILENO);
+    seq::set_program_name("rangepick");
+    seq::Writer out(STDOUT_FILENO, true);
+    return seq::run_and_finish(out, [&] {
+        std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+        return rangepick::run(args, std::getenv("QUIET_RANGEPICK") != nullptr, STDIN_FILENO);
+    });
 }

@@ -28,6 +28,7 @@ struct Case {
     std::vector<std::string> args;
     std::string input;
     std::string out;
+    std::string err = "";
 };
 
 TEST(TailclipRun, FiltersStandardInput) {
@@ -39,12 +40,16 @@ TEST(TailclipRun, FiltersStandardInput) {
          "\f\nMon \n" + l100 + "\n",
          "\f\nMon \n" + l100.substr(25) + "\n"},
         {"very_long_line_no_newline", {}, l1100, l1100.substr(1100 - 76)},
-        {"arguments_ignored", {"-x", "file"}, l100 + "\n", l100.substr(25) + "\n"},
+        {"arguments_ignored",
+         {"-x", "file"},
+         l100 + "\n",
+         l100.substr(25) + "\n",
+         "tailclip: arguments are ignored; reading standard input\n"},
     };
     for (const Case& c : cases) {
         auto r = run_program(program_path("tailclip"), options(c.args, c.input));
         EXPECT_EQ(r.out, c.out) << c.name;
-        EXPECT_EQ(r.err, "") << c.name;
+        EXPECT_EQ(r.err, c.err) << c.name;
         EXPECT_EQ(r.status, 0) << c.name;
     }
 }
