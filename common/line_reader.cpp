@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "io.hpp"
+
 namespace seq {
 
 namespace {
@@ -24,7 +26,7 @@ std::size_t page_size() {
 // word, the program reports a read error and ends with status 1. Output not
 // yet written is lost either way; the status tells that the run failed.
 void on_bus_error(int) {
-    const char* name = program_invocation_short_name;
+    const char* name = program_name();
     static constexpr char message[] = ": read error: the input file shrank while it was read\n";
     (void)!::write(STDERR_FILENO, name, std::strlen(name));
     (void)!::write(STDERR_FILENO, message, sizeof message - 1);
@@ -46,30 +48,49 @@ void catch_truncation() {
 
 LineReader::LineReader(int fd, std::size_t block, std::size_t window)
     : fd_(fd), block_(block == 0 ? 1 : block) {
-    // A regular file with something in it is mapped from where its offset
-    // stands; anything else (pipes, terminals, directories) is read.
+    // A regular file with something left in it is mapped from where its
+    // offset stands; anything else (pipes, terminals, directories) is read.
     struct stat info {};
     off_t start = -1;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
-        (start = ::lseek(fd, 0, SEEK_CUR)) >= 0 && start < info.st_size) {
-        std::size_t page = page_size();
-        block_ = (std::max(window, page) + page - 1) / page * page;
-        mapping_ = true;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+        (start = ::lseek(fd, 0, SEEK_CUR)) >= 0) {
+        regular_ = true;
+        origin_ = static_cast<std::uint64_t>(start);
         end_offset_ = static_cast<std::uint64_t>(info.st_size);
-        catch_truncation();
-        auto aligned = static_cast<std::uint64_t>(start) / page * page;
-        next_offset_ = aligned;
-        if (map_next_window())
-            window_pos_ = static_cast<std::size_t>(static_cast<std::uint64_t>(start) - aligned);
-        else if (!mapping_ && ::lseek(fd, start, SEEK_SET) < 0)
-            error_ = errno;
-        return;
+        if (origin_ < end_offset_) {
+            std::size_t page = page_size();
+            block_ = (std::max(window, page) + page - 1) / page * page;
+            mapping_ = true;
+            catch_truncation();
+            next_offset_ = origin_ / page * page;
+            if (map_next_window()) {
+                window_pos_ = static_cast<std::size_t>(origin_ - (next_offset_ - window_size_));
+                return;
+            }
+            if (mapping_)
+                return;
+            // The system refused to map: the file is read from its offset.
+            origin_ = static_cast<std::uint64_t>(start);
+            read_total_ = 0;
+            if (::lseek(fd, start, SEEK_SET) < 0)
+                error_ = errno;
+        }
     }
-    buf_ = Buffer(block_);
+    if (buf_.size() == 0)
+        buf_ = Buffer(block_);
 }
 
 LineReader::~LineReader() {
+    if (regular_)
+        (void)::lseek(fd_, static_cast<off_t>(offset()), SEEK_SET);
     unmap();
+}
+
+// The file offset just past the last byte handed out.
+std::uint64_t LineReader::offset() const {
+    if (mapping_)
+        return window_ != nullptr ? next_offset_ - window_size_ + window_pos_ : next_offset_;
+    return origin_ + read_total_ - (end_ - begin_);
 }
 
 void LineReader::unmap() {
@@ -88,6 +109,9 @@ void LineReader::stop_mapping() {
     std::memcpy(buf_.data(), carry_.data(), carry_.size());
     begin_ = 0;
     end_ = carry_.size();
+    // The line begun counts as read from where it began.
+    origin_ = next_offset_ - carry_.size();
+    read_total_ = carry_.size();
     carry_.clear();
     if (::lseek(fd_, static_cast<off_t>(next_offset_), SEEK_SET) < 0)
         error_ = errno;
@@ -102,9 +126,8 @@ bool LineReader::map_next_window() {
         error_ = errno;
         return false;
     }
-    // The file is read as long as it was when reading began: a program whose
-    // output is appended to its own input must not chase what it writes. A
-    // file that shrank meanwhile ends where it now ends, as a read would.
+    // The file is read as long as it was when reading began. A file that
+    // shrank meanwhile ends where it now ends, as a read would.
     auto size = std::min(static_cast<std::uint64_t>(info.st_size), end_offset_);
     if (next_offset_ >= size)
         return false;
@@ -180,15 +203,47 @@ std::size_t LineReader::refill(std::size_t at, std::size_t want) {
         memory_.remove_prefix(n);
         return n;
     }
+    if (regular_)
+        want = static_cast<std::size_t>(std::min<std::uint64_t>(
+            want, end_offset_ - std::min(end_offset_, origin_ + read_total_)));
+    if (want == 0)
+        return 0;
     for (;;) {
         ssize_t n = ::read(fd_, buf_.data() + at, want);
-        if (n >= 0)
+        if (n >= 0) {
+            read_total_ += static_cast<std::uint64_t>(n);
             return static_cast<std::size_t>(n);
+        }
         if (errno != EINTR) {
             error_ = errno;
             return 0;
         }
     }
+}
+
+bool LineReader::next_block(std::string_view& bytes) {
+    while (mapping_) {
+        if (window_pos_ < window_size_) {
+            bytes = std::string_view(window_ + window_pos_, window_size_ - window_pos_);
+            window_pos_ = window_size_;
+            return true;
+        }
+        if (!map_next_window() && mapping_)
+            return false;
+    }
+    if (begin_ == end_) {
+        if (eof_ || error_ != 0)
+            return false;
+        begin_ = end_ = 0;
+        end_ = refill(0, buf_.size());
+        if (end_ == 0) {
+            eof_ = true;
+            return false;
+        }
+    }
+    bytes = std::string_view(buf_.data() + begin_, end_ - begin_);
+    begin_ = end_;
+    return true;
 }
 
 bool LineReader::next_lines(std::string_view& lines) {

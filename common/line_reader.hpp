@@ -28,9 +28,14 @@ class LineReader {
 
     // Reads from a file descriptor, which the reader does not own. `block` is
     // the size of a read; `window` that of a window of a mapped file (rounded
-    // up to a whole number of pages).
+    // up to a whole number of pages). A regular file is read from its offset
+    // no further than the size it has now: a program whose output is
+    // appended to its own input must not chase what it writes.
     explicit LineReader(int fd, std::size_t block = default_block,
                         std::size_t window = default_window);
+    // Leaves the offset of a regular file just past the last byte handed
+    // out, as a reading filter does: a program that shares its standard
+    // input with the next one in a script passes on what it did not use.
     ~LineReader();
     // A reader holds a mapped window and views into it, so it stays where it
     // was made; from_memory returns one without moving it.
@@ -52,6 +57,12 @@ class LineReader {
     // next() and next_lines() is allowed.
     bool next_lines(std::string_view& lines);
 
+    // Yields the bytes that follow those handed out so far, as many as are at
+    // hand (a window of a mapped file, or what one read brings), ending
+    // anywhere, inside a line too. For a program that needs no lines; it is
+    // not mixed with next() and next_lines().
+    bool next_block(std::string_view& bytes);
+
     // The errno of a failed read, or 0 when the input simply ended.
     int error() const { return error_; }
 
@@ -66,6 +77,8 @@ class LineReader {
     void unmap();
     void stop_mapping();
 
+    std::uint64_t offset() const;
+
     int fd_ = -1;
     std::string_view memory_;
     Buffer buf_;
@@ -75,13 +88,19 @@ class LineReader {
     bool eof_ = false;
     int error_ = 0;
 
+    // A regular file: where reading began, the bytes read() brought, and
+    // the size of the file when reading began, beyond which nothing is read.
+    bool regular_ = false;
+    std::uint64_t origin_ = 0;
+    std::uint64_t read_total_ = 0;
+    std::uint64_t end_offset_ = 0;
+
     // The mapped window of a regular file, while the reader maps.
     bool mapping_ = false;
     char* window_ = nullptr;
     std::size_t window_size_ = 0;
     std::size_t window_pos_ = 0;    // first byte of the window not handed out
     std::uint64_t next_offset_ = 0; // file offset just after the window
-    std::uint64_t end_offset_ = 0;  // the size of the file when reading began
     std::string carry_;             // a line that crosses a window's end
     bool carry_out_ = false;        // carry_ was handed out by the last call
 };

@@ -1,11 +1,9 @@
 #include "tailclip.hpp"
 
-#include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
-#include "buffer.hpp"
 #include "io.hpp"
+#include "line_reader.hpp"
 
 namespace tailclip {
 
@@ -56,21 +54,19 @@ void Clipper::finish() {
 }
 
 int run(int fd, seq::Writer& out, std::string_view input_name) {
-    seq::Buffer block(128 * 1024);
+    // The shared reader hands out the input as it comes, a mapped window or a
+    // read block at a time, and stops at the size a file had when reading
+    // began: output appended to the input is not read again.
+    seq::LineReader in(fd);
     Clipper clipper(out);
-    for (;;) {
-        ssize_t n = ::read(fd, block.data(), block.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            // What was read before the failure has been written; the
-            // unfinished line is not, as it may have lost its end.
-            seq::report_read_error("tailclip", input_name, errno);
-            return 1;
-        }
-        if (n == 0)
-            break;
-        clipper.feed(std::string_view(block.data(), static_cast<std::size_t>(n)));
+    std::string_view block;
+    while (in.next_block(block))
+        clipper.feed(block);
+    if (in.error() != 0) {
+        // What was read before the failure has been written; the unfinished
+        // line is not, as it may have lost its end.
+        seq::report_read_error("tailclip", input_name, in.error());
+        return 1;
     }
     clipper.finish();
     return 0;
