@@ -44,13 +44,17 @@ std::string sequences(std::size_t count) {
 }
 
 RunResult run_filter(const Filter& filter, const std::string& input_path,
-                     const std::string& stdout_path) {
+                     const std::string& stdout_path, const std::string& append_path = "") {
     testing_support::RunOptions options;
     for (const auto& arg : filter.args)
         options.args.push_back(arg == "IN" ? input_path : arg);
     if (filter.reads_stdin)
         options.stdin_path = input_path;
-    options.stdout_path = stdout_path;
+    options.stdout_path = append_path.empty() ? stdout_path : append_path;
+    options.stdout_append = !append_path.empty();
+    // A program that chased its own output would fill the disk: it is
+    // stopped long before that.
+    options.file_limit = append_path.empty() ? 0 : 256u << 20;
     return run_program(program_path(filter.name), options);
 }
 
@@ -109,6 +113,69 @@ TEST(Faults, AClosedPipeEndsTheRunQuietly) {
         EXPECT_EQ(result.out, "141\n") << label(filter); // ended by SIGPIPE
         EXPECT_EQ(result.err, "") << label(filter);
     }
+}
+
+// A program that reads standard input leaves a shared file offset where its
+// reading stopped, so the next program of a script goes on from there: at
+// the end for a filter, just after the one line used by add1 and by the
+// file-name prompt.
+TEST(Faults, ASharedStandardInputIsLeftWhereReadingStopped) {
+    TempDir dir;
+    const std::string input = sequences(3000); // larger than a read block and a window
+    dir.write("in.seq", input);
+    const auto end = static_cast<long long>(input.size());
+    for (const Filter& filter : filters) {
+        if (!filter.reads_stdin)
+            continue;
+        auto result = run_filter(filter, dir.file("in.seq"), "/dev/null");
+        EXPECT_EQ(result.stdin_offset, end) << label(filter);
+    }
+    dir.write("numbered", "Figure 7\nthe rest\n");
+    auto add1 = run_program(program_path("callmorph"),
+                            {.args = {"add1"}, .stdin_path = dir.file("numbered")});
+    EXPECT_EQ(add1.out, "Figure 8\n");
+    EXPECT_EQ(add1.stdin_offset, 9);
+    dir.write("names", "  in.seq  \nthe rest\n");
+    auto prompt = run_program(program_path("rangepick"), {.args = {"1,1"},
+                                                          .stdin_path = dir.file("names"),
+                                                          .env = {{"QUIET_RANGEPICK", ""}},
+                                                          .cwd = dir.path()});
+    EXPECT_EQ(prompt.status, 0) << prompt.err;
+    EXPECT_EQ(prompt.stdin_offset, 11);
+}
+
+// Appending a filter's output to its own input ends: the input is read as
+// long as it was when reading began.
+TEST(Faults, OutputAppendedToItsOwnInputIsNotReadAgain) {
+    TempDir dir;
+    const std::string input = sequences(2000);
+    for (const Filter& filter : filters) {
+        dir.write("in.seq", input);
+        const std::string once = run_filter(filter, dir.file("in.seq"), "").out;
+        auto result = run_filter(filter, dir.file("in.seq"), "", dir.file("in.seq"));
+        EXPECT_EQ(result.status, 0) << label(filter) << ": " << result.err;
+        EXPECT_TRUE(dir.read("in.seq") == input + once) << label(filter);
+    }
+}
+
+// A line too long to hold ends the run with one line and status 1, not with
+// an abort. The limit on the address space cannot be had where a sanitizer
+// reserves its shadow memory first.
+TEST(Faults, RunningOutOfMemoryIsOneLineAndStatusOne) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer cannot start under a limit on the address space";
+#else
+    for (const Filter& filter : filters) {
+        if (!filter.reads_stdin || filter.name == std::string("tailclip"))
+            continue; // tailclip holds the tail of a line only: it never runs out
+        auto result = run_program(program_path(filter.name), {.args = filter.args,
+                                                              .stdin_path = "/dev/zero",
+                                                              .stdout_path = "/dev/null",
+                                                              .memory_limit = 400u << 20});
+        EXPECT_EQ(result.err, std::string(filter.name) + ": out of memory\n") << label(filter);
+        EXPECT_EQ(result.status, 1) << label(filter);
+    }
+#endif
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,14 +53,22 @@ RunResult run_program(const std::string& program, const RunOptions& options) {
         argv.push_back(a.data());
     argv.push_back(nullptr);
 
+    // A file as standard input is opened here and shared with the child, so
+    // that its offset afterwards tells how far the program left it.
+    int shared_stdin = -1;
+    if (!options.stdin_path.empty()) {
+        shared_stdin = ::open(options.stdin_path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (shared_stdin < 0)
+            throw std::runtime_error("cannot open " + options.stdin_path);
+    }
+
     pid_t pid = ::fork();
     if (pid < 0)
         throw std::runtime_error("fork failed");
     if (pid == 0) {
         signal(SIGPIPE, SIG_DFL);
-        if (!options.stdin_path.empty()) {
-            int fd = ::open(options.stdin_path.c_str(), O_RDONLY);
-            if (fd < 0 || ::dup2(fd, STDIN_FILENO) < 0)
+        if (shared_stdin >= 0) {
+            if (::dup2(shared_stdin, STDIN_FILENO) < 0)
                 child_fail("stdin");
         } else if (options.close_stdin) {
             int devnull = ::open("/dev/null", O_RDONLY);
@@ -69,7 +78,9 @@ RunResult run_program(const std::string& program, const RunOptions& options) {
             child_fail("stdin");
         }
         if (!options.stdout_path.empty()) {
-            int fd = ::open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+            int fd =
+                ::open(options.stdout_path.c_str(),
+                       O_WRONLY | O_CREAT | (options.stdout_append ? O_APPEND : O_TRUNC), 0666);
             if (fd < 0 || ::dup2(fd, STDOUT_FILENO) < 0)
                 child_fail("stdout");
         } else if (::dup2(out[1], STDOUT_FILENO) < 0) {
@@ -83,6 +94,12 @@ RunResult run_program(const std::string& program, const RunOptions& options) {
             ::setenv(name.c_str(), value.c_str(), 1);
         if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0)
             child_fail("chdir");
+        for (auto [resource, bytes] :
+             {std::pair{RLIMIT_AS, options.memory_limit}, {RLIMIT_FSIZE, options.file_limit}}) {
+            rlimit limit{bytes, bytes};
+            if (bytes > 0 && ::setrlimit(resource, &limit) != 0)
+                child_fail("setrlimit");
+        }
         ::execv(program.c_str(), argv.data());
         child_fail("exec");
     }
@@ -153,6 +170,10 @@ RunResult run_program(const std::string& program, const RunOptions& options) {
 
     int wstatus = 0;
     while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+    }
+    if (shared_stdin >= 0) {
+        result.stdin_offset = ::lseek(shared_stdin, 0, SEEK_CUR);
+        ::close(shared_stdin);
     }
     if (WIFEXITED(wstatus))
         result.status = WEXITSTATUS(wstatus);

@@ -2,6 +2,7 @@
 // Runs a built program the way a user would: with arguments, standard input,
 // environment and working directory, and captures everything it does.
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,12 +18,18 @@ struct RunOptions {
     std::string cwd = {};         // working directory; empty: inherited
     std::string argv0 = {};       // invocation name; empty: the program path
     std::string stdout_path = {}; // write standard output here (e.g. /dev/full)
+    bool stdout_append = false;   // ... appending to it instead of emptying it
+    std::size_t memory_limit = 0; // the child's address space in bytes; 0: none
+    std::size_t file_limit = 0;   // the largest file the child may write; 0: none
 };
 
 struct RunResult {
     int status = -1; // exit status, or 128 + signal number
     std::string out; // standard output (empty when stdout_path is set)
     std::string err; // standard error
+    // With stdin_path: the offset of the shared standard input once the
+    // program has ended, as the next program of a script would find it.
+    long long stdin_offset = -1;
 };
 
 // The path of a program built by this tree (its bin/ folder).
