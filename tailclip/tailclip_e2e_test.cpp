@@ -39,6 +39,10 @@ TEST(TailclipRun, FiltersStandardInput) {
          "\f\nMon \n" + l100 + "\n",
          "\f\nMon \n" + l100.substr(25) + "\n"},
         {"very_long_line_no_newline", {}, l1100, l1100.substr(1100 - 76)},
+        {"cr_lf_lines",
+         {},
+         "\f\r\n" + l100 + "\r\n" + l1100 + "\r",
+         "\f\r\n" + l100.substr(25) + "\r\n" + l1100.substr(1100 - 75) + "\r"},
         {"arguments_ignored", {"-x", "file"}, l100 + "\n", l100.substr(25) + "\n"},
     };
     for (const Case& c : cases) {
