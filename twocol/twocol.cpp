@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "io.hpp"
+#include "line.hpp"
 
 namespace twocol {
 
@@ -31,9 +32,7 @@ int end_status(const seq::LineReader& in, std::string_view name) {
 } // namespace
 
 void write_pair(std::string_view left, std::string_view right, seq::Writer& out) {
-    if (seq::LineReader::has_newline(left))
-        left.remove_suffix(1);
-    out.put(left);
+    out.put(seq::text_of(left));
     out.put(" | ");
     out.put(right);
 }

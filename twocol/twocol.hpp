@@ -11,8 +11,9 @@
 
 namespace twocol {
 
-// Writes one output line: the left line without its newline, " | ", then the
-// right line exactly as read (with its newline, when it has one).
+// Writes one output line: the left line without its line end (a newline or
+// a CR LF), " | ", then the right line exactly as read, with its own end when
+// it has one. A CR that does not end a line is text and stays.
 void write_pair(std::string_view left, std::string_view right, seq::Writer& out);
 
 // Pairs the lines of two inputs until either ends. Returns 0, or 1 after a
