@@ -4,12 +4,21 @@
 #include <unistd.h>
 
 #include "io.hpp"
+#include "line.hpp"
 #include "sequence.hpp"
 
 namespace probelist {
 
 bool is_sequence_head(std::string_view head) {
-    return head.size() >= head_length && head[0] == '\n' && seq::is_date_line(head.substr(1));
+    // A first line that does not end within the head holds text: a lone
+    // newline is never longer than the head leaves room for.
+    std::size_t second = seq::next_line_start(head, 0);
+    if (!seq::is_lone_newline(seq::past_byte_order_mark(head.substr(0, second))))
+        return false;
+    // The second line may be cut short by the end of the head, but never
+    // before its first four bytes.
+    std::string_view date = head.substr(second, seq::next_line_start(head, second) - second);
+    return seq::is_date_line(seq::text_of(date));
 }
 
 bool is_sequence_file(int fd) {
