@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include "io.hpp"
-#include "line.hpp"
 
 namespace twocol {
 
@@ -30,12 +29,6 @@ int end_status(const seq::LineReader& in, std::string_view name) {
 }
 
 } // namespace
-
-void write_pair(std::string_view left, std::string_view right, seq::Writer& out) {
-    out.put(seq::text_of(left));
-    out.put(" | ");
-    out.put(right);
-}
 
 int list(seq::LineReader& left, std::string_view left_name, seq::LineReader& right,
          std::string_view right_name, seq::Writer& out) {
