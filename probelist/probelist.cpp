@@ -10,15 +10,19 @@
 namespace probelist {
 
 bool is_sequence_head(std::string_view head) {
-    // A first line that does not end within the head holds text: a lone
-    // newline is never longer than the head leaves room for.
-    std::size_t second = seq::next_line_start(head, 0);
-    if (!seq::is_lone_newline(seq::past_byte_order_mark(head.substr(0, second))))
+    // The leading blank line is nothing but its end, a newline or a CR LF,
+    // after a byte-order mark when the file begins with one. So it is one or
+    // two bytes long there, and no search for its end is needed.
+    std::string_view rest = seq::past_byte_order_mark(head);
+    std::string_view blank = rest.substr(0, 1);
+    if (!seq::is_lone_newline(blank))
+        blank = rest.substr(0, seq::cr_newline.size());
+    if (!seq::is_lone_newline(blank))
         return false;
-    // The second line may be cut short by the end of the head, but never
-    // before its first four bytes.
-    std::string_view date = head.substr(second, seq::next_line_start(head, second) - second);
-    return seq::is_date_line(seq::text_of(date));
+    // The test reads the first four bytes of the second line; a line end
+    // among them never matches a weekday, so a short line fails as it should.
+    rest.remove_prefix(blank.size());
+    return seq::is_date_line(rest);
 }
 
 bool is_sequence_file(int fd) {
