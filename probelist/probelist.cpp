@@ -4,12 +4,25 @@
 #include <unistd.h>
 
 #include "io.hpp"
+#include "line.hpp"
 #include "sequence.hpp"
 
 namespace probelist {
 
 bool is_sequence_head(std::string_view head) {
-    return head.size() >= head_length && head[0] == '\n' && seq::is_date_line(head.substr(1));
+    // The leading blank line is nothing but its end, a newline or a CR LF,
+    // after a byte-order mark when the file begins with one. So it is one or
+    // two bytes long there, and no search for its end is needed.
+    std::string_view rest = seq::past_byte_order_mark(head);
+    std::string_view blank = rest.substr(0, 1);
+    if (!seq::is_lone_newline(blank))
+        blank = rest.substr(0, seq::cr_newline.size());
+    if (!seq::is_lone_newline(blank))
+        return false;
+    // The test reads the first four bytes of the second line; a line end
+    // among them never matches a weekday, so a short line fails as it should.
+    rest.remove_prefix(blank.size());
+    return seq::is_date_line(rest);
 }
 
 bool is_sequence_file(int fd) {

@@ -1,9 +1,11 @@
 #pragma once
 // probelist: lists which of the named files are sequence files.
 //
-// A sequence file begins with its leading blank line, a lone newline, and its
-// second line is a date line. Nothing past the first bytes of those two
-// lines decides anything, so only the first five bytes of a file are read.
+// A sequence file begins with its leading blank line, a lone newline (a
+// newline or a CR LF, after a byte-order mark when the file begins with one),
+// and its second line is a date line. Nothing past the first bytes of those
+// two lines decides anything, so only the first nine bytes of a file are
+// read.
 
 #include <cstddef>
 #include <span>
@@ -14,9 +16,10 @@
 
 namespace probelist {
 
-// How many bytes from the start of a file the test needs: the newline of the
-// leading blank line and the four-byte weekday prefix of the date line.
-inline constexpr std::size_t head_length = 5;
+// How many bytes from the start of a file the test needs: the longest
+// leading blank line (a byte-order mark and a CR LF) and the four-byte
+// weekday prefix of the date line.
+inline constexpr std::size_t head_length = 9;
 
 // True when `head`, the first bytes of a file, starts like a sequence file.
 bool is_sequence_head(std::string_view head);

@@ -32,6 +32,9 @@ TEST(ProbelistRun, ListsSequenceFilesInArgumentOrder) {
     dir.write("long_second", "\nWed " + std::string(5000, 'w') + "\n");
     std::filesystem::create_directory(dir.file("sub"));
     dir.write("sub/c.seq", "\nThu \n");
+    dir.write("crlf.seq", "\r\nMon 3 Dec 2026\r\nFigure 1\r\n");
+    dir.write("mark_crlf.seq", "\xEF\xBB\xBF\r\nSat \r\n");
+    dir.write("lone_cr", "\rMon 3 Dec 2026\r\n");
     const Case cases[] = {
         {"no_arguments", {}, "", 1},
         {"none_passes", {"top.txt", "blank_only", "empty", "long_first"}, "", 1},
@@ -48,6 +51,10 @@ TEST(ProbelistRun, ListsSequenceFilesInArgumentOrder) {
         {"name_kept_as_given", {"./sub/../sub/c.seq"}, heading + "./sub/../sub/c.seq\n", 0},
         {"long_date_line", {"long_second"}, heading + "long_second\n", 0},
         {"directory_is_not_a_sequence_file", {"sub", "b.seq"}, heading + "b.seq\n", 0},
+        {"cr_lf_and_byte_order_mark",
+         {"crlf.seq", "lone_cr", "mark_crlf.seq"},
+         heading + "crlf.seq\nmark_crlf.seq\n",
+         0},
         {"name_longer_than_the_system_allows",
          {std::string(300, 'n')},
          "File " + std::string(300, 'n') + " not exist\n",

@@ -23,13 +23,47 @@ TEST(SequenceHead, LeadingBlankLineThenADateLine) {
         {"Mon 3 Dec\nTitle 1\n", false}, // date line at the top
         {"x\nMon x\n", false},           // first line holds text
         {" \nMon x\n", false},
-        {"\r\nMon x\n", false},  // a carriage return is text
         {"\0\nMon x\n"s, false}, // so is a NUL byte
         {"\n\nMon x\n", false},
         {"\n\fMon x\n", false},
     };
     for (const auto& [head, expected] : cases)
         EXPECT_EQ(probelist::is_sequence_head(head), expected) << '"' << head << '"';
+}
+
+// The leading blank line may end in CR LF and may follow a byte-order mark;
+// a CR that ends no line is text, and the mark counts only at the very start.
+TEST(SequenceHead, CrLfAndAByteOrderMark) {
+    const std::string mark = "\xEF\xBB\xBF";
+    const std::pair<std::string, bool> cases[] = {
+        {"\r\nMon 3 Dec\r\nTitle 1\r\n", true},
+        {"\r\nSun ", true},
+        {"\r\nFri \r\n", true},
+        {"\nTue x\r\n", true},
+        {"\r\nWed x\n", true},
+        {mark + "\nMon x\n", true},
+        {mark + "\r\nSat ", true}, // the longest head that passes
+        {"\r\nMon\r\n", false},
+        {"\r\nMon", false},
+        {"\r\n", false},
+        {mark + "\r\n", false},
+        {"\rMon x\n", false},       // a CR alone is text, and no line ends
+        {"\r\r\nMon x\r\n", false}, // the first line's text is a CR
+        {"\r", false},
+        {" \r\nMon x\r\n", false},
+        {"\r\n\r\nMon x\r\n", false},
+        {"\r\n" + mark + "Mon x\r\n", false}, // a mark counts on the first line only
+        {mark + mark + "\nMon x\n", false},
+        {mark + "Mon x\r\n", false},
+        {"\xEF\xBB\nMon x\n", false}, // part of a mark is text
+        {"\x1A\r\nMon x\r\n", false}, // so is a Ctrl-Z
+    };
+    for (const auto& [head, expected] : cases) {
+        EXPECT_EQ(probelist::is_sequence_head(head), expected) << '"' << head << '"';
+        // Only the first bytes of a file are read: they decide alone.
+        EXPECT_EQ(probelist::is_sequence_head(head.substr(0, probelist::head_length)), expected)
+            << '"' << head << '"';
+    }
 }
 
 } // namespace

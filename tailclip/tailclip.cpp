@@ -17,16 +17,28 @@ void Clipper::feed(std::string_view block) {
         std::size_t end = static_cast<std::size_t>(static_cast<const char*>(nl) - block.data()) + 1;
         std::string_view rest = block.substr(0, end);
         block.remove_prefix(end);
-        if (held_ == 0 || rest.size() >= kept_length) {
-            out_.put(clip_line(rest));
+        if (held_ == 0) {
+            // Most lines are short and pass whole, whatever their end.
+            out_.put(rest.size() <= kept_length ? rest : clip_line(rest));
         } else {
             // The line began in an earlier block: its last bytes come partly
-            // from the held tail and partly from this block.
-            std::size_t from_tail = kept_length - rest.size();
-            if (from_tail > held_)
-                from_tail = held_;
-            out_.put(std::string_view(tail_ + held_ - from_tail, from_tail));
-            out_.put(rest);
+            // from the held tail and partly from this block. When only its
+            // newline is in this block, the CR of a CR LF is the last byte held.
+            std::string_view line_end = seq::end_of(rest);
+            if (rest.size() == 1) {
+                const char joint[2] = {tail_[held_ - 1], '\n'};
+                line_end = seq::end_of(std::string_view(joint, 2));
+            }
+            std::size_t keep = written_length(line_end);
+            if (rest.size() >= keep) {
+                out_.put(rest.substr(rest.size() - keep));
+            } else {
+                std::size_t from_tail = keep - rest.size();
+                if (from_tail > held_)
+                    from_tail = held_;
+                out_.put(std::string_view(tail_ + held_ - from_tail, from_tail));
+                out_.put(rest);
+            }
         }
         held_ = 0;
     }

@@ -30,14 +30,6 @@ int end_status(const seq::LineReader& in, std::string_view name) {
 
 } // namespace
 
-void write_pair(std::string_view left, std::string_view right, seq::Writer& out) {
-    if (seq::LineReader::has_newline(left))
-        left.remove_suffix(1);
-    out.put(left);
-    out.put(" | ");
-    out.put(right);
-}
-
 int list(seq::LineReader& left, std::string_view left_name, seq::LineReader& right,
          std::string_view right_name, seq::Writer& out) {
     std::string_view a, b;

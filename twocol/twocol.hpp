@@ -6,14 +6,20 @@
 #include <string>
 #include <string_view>
 
+#include "line.hpp"
 #include "line_reader.hpp"
 #include "writer.hpp"
 
 namespace twocol {
 
-// Writes one output line: the left line without its newline, " | ", then the
-// right line exactly as read (with its newline, when it has one).
-void write_pair(std::string_view left, std::string_view right, seq::Writer& out);
+// Writes one output line: the left line without its line end (a newline or
+// a CR LF), " | ", then the right line exactly as read, with its own end when
+// it has one. A CR that does not end a line is text and stays.
+inline void write_pair(std::string_view left, std::string_view right, seq::Writer& out) {
+    out.put(seq::text_of(left));
+    out.put(" | ");
+    out.put(right);
+}
 
 // Pairs the lines of two inputs until either ends. Returns 0, or 1 after a
 // read error, which is reported under the input's name.

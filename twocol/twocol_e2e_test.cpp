@@ -70,6 +70,27 @@ TEST(TwocolRun, ArgumentsFilesAndMessages) {
     }
 }
 
+// A regular file is read one mapped window of a mebibyte at a time. A CR LF
+// whose CR is the last byte of the first window still ends one whole line:
+// the left line loses it, the right line keeps it.
+TEST(TwocolRun, CrLfAcrossTheEndOfAMappedWindow) {
+    const std::size_t window = 1024 * 1024;
+    TempDir dir;
+    const std::string left_line = std::string(window - 1, 'L');
+    const std::string right_line = std::string(window - 4, 'R');
+    dir.write("left", left_line + "\r\nb\r\n");
+    dir.write("right", "x\r\n" + right_line + "\r\n");
+    RunOptions o;
+    o.args = {dir.file("left"), dir.file("right")};
+    auto r = run_program(program_path("twocol"), o);
+    // Compared without printing two mebibytes when they differ.
+    const std::string expected = left_line + " | x\r\nb | " + right_line + "\r\n";
+    EXPECT_EQ(r.out.size(), expected.size());
+    EXPECT_TRUE(r.out == expected);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
 TEST(TwocolRun, WriteErrorIsReported) {
     TempDir dir;
     dir.write("a", "x\n");

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <span>
 #include <string>
 
 #include "line_reader.hpp"
@@ -35,16 +36,36 @@ const Case cases[] = {
      std::string(1500, 'L') + "\fMon  | " + long_right + "s | t\n"},
 };
 
+// The left line loses its whole end, newline or CR LF; the right line keeps
+// its own. A CR that ends no line is text on either side.
+const std::string mark = "\xEF\xBB\xBF";
+const Case crlf_cases[] = {
+    {"worked_example", "Mon A\r\ncall one\r\ncall two\r\n", "Tue B\r\ncall three\r\n",
+     "Mon A | Tue B\r\ncall one | call three\r\n"},
+    {"empty_lines", "\r\nb\r\n", "x\r\n\r\n", " | x\r\nb | \r\n"},
+    {"mixed_ends", "a\r\nb\nc\r\n", "x\ny\r\nz\n", "a | x\nb | y\r\nc | z\n"},
+    {"left_last_line_ends_in_cr", "a\r\nabc\r", "x\r\ny\r\n", "a | x\r\nabc\r | y\r\n"},
+    {"right_last_line_without_end", "a\r\nb\r\n", "x\r\ny", "a | x\r\nb | y"},
+    {"right_last_line_ends_in_cr", "a\r\nb\r\n", "x\r\ny\r", "a | x\r\nb | y\r"},
+    {"cr_inside_and_before_the_end", "a\rb\r\r\n", "\r\r\n", "a\rb\r | \r\r\n"},
+    {"separator_lines", "\f\r\n", "\f\r\n", "\f | \f\r\n"},
+    {"byte_order_marks_are_text", mark + "a\r\n", mark + "x\r\n", mark + "a | " + mark + "x\r\n"},
+    {"long_lines", std::string(3000, 'L') + "\r\n", std::string(3000, 'R') + "\r\n",
+     std::string(3000, 'L') + " | " + std::string(3000, 'R') + "\r\n"},
+};
+
 TEST(List, PairsWholeLinesWhateverTheBlockSize) {
-    for (const Case& c : cases) {
-        for (std::size_t chunk : {1u, 3u, 64u, 65536u}) {
-            auto left = seq::LineReader::from_memory(c.left, chunk);
-            auto right = seq::LineReader::from_memory(c.right, chunk);
-            std::string sink;
-            seq::Writer out(&sink);
-            EXPECT_EQ(twocol::list(left, "l", right, "r", out), 0) << c.name;
-            out.close();
-            EXPECT_EQ(sink, c.expected) << c.name << ", blocks of " << chunk;
+    for (const auto& table : {std::span<const Case>(cases), std::span<const Case>(crlf_cases)}) {
+        for (const Case& c : table) {
+            for (std::size_t chunk : {1u, 2u, 3u, 4u, 64u, 4096u, 65536u}) {
+                auto left = seq::LineReader::from_memory(c.left, chunk);
+                auto right = seq::LineReader::from_memory(c.right, chunk);
+                std::string sink;
+                seq::Writer out(&sink);
+                EXPECT_EQ(twocol::list(left, "l", right, "r", out), 0) << c.name;
+                out.close();
+                EXPECT_EQ(sink, c.expected) << c.name << ", blocks of " << chunk;
+            }
         }
     }
 }
