@@ -2,10 +2,9 @@
 #include "program.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
+
+#include "system.hpp"
 
 namespace seq {
 
@@ -22,18 +21,16 @@ const char* program_name() {
 }
 
 int open_input(const std::string& path) {
-    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    return sys::open_input(path);
 }
 
 int open_output(const std::string& path) {
-    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    return sys::open_output(path);
 }
 
 void print_error(std::string_view text) {
     while (!text.empty()) {
-        ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
-        if (n < 0 && errno == EINTR)
-            continue;
+        std::ptrdiff_t n = sys::write(sys::standard_error, text.data(), text.size());
         if (n <= 0)
             return;
         text.remove_prefix(static_cast<std::size_t>(n));
@@ -58,7 +55,7 @@ void warn(std::string_view program, std::string_view message) {
 }
 
 std::string reason(int error) {
-    return std::strerror(error);
+    return sys::error_text(error);
 }
 
 void report_read_error(std::string_view program, std::string_view name, int error) {

@@ -2,13 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include "io.hpp"
+#include "system.hpp"
 
 namespace seq {
 
@@ -16,52 +12,23 @@ namespace {
 
 constexpr std::size_t cache_line = 64;
 
-std::size_t page_size() {
-    static const std::size_t size = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    return size;
-}
-
-// A mapped file that another process truncates under the reader makes the
-// next access to the lost pages raise SIGBUS. Instead of dying without a
-// word, the program reports a read error and ends with status 1. Output not
-// yet written is lost either way; the status tells that the run failed.
-void on_bus_error(int) {
-    const char* name = program_name();
-    static constexpr char message[] = ": read error: the input file shrank while it was read\n";
-    (void)!::write(STDERR_FILENO, name, std::strlen(name));
-    (void)!::write(STDERR_FILENO, message, sizeof message - 1);
-    ::_exit(1);
-}
-
-void catch_truncation() {
-    static bool installed = false;
-    if (installed)
-        return;
-    installed = true;
-    struct sigaction action {};
-    action.sa_handler = on_bus_error;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGBUS, &action, nullptr);
-}
-
 } // namespace
 
 LineReader::LineReader(int fd, std::size_t block, std::size_t window)
     : fd_(fd), block_(block == 0 ? 1 : block) {
     // A regular file with something left in it is mapped from where its
     // offset stands; anything else (pipes, terminals, directories) is read.
-    struct stat info {};
-    off_t start = -1;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-        (start = ::lseek(fd, 0, SEEK_CUR)) >= 0) {
+    sys::FileInfo info;
+    std::int64_t start = -1;
+    if (sys::describe(fd, info) && info.regular && (start = sys::offset(fd)) >= 0) {
         regular_ = true;
         origin_ = static_cast<std::uint64_t>(start);
-        end_offset_ = static_cast<std::uint64_t>(info.st_size);
+        end_offset_ = info.size;
         if (origin_ < end_offset_) {
-            std::size_t page = page_size();
+            std::size_t page = sys::page_size();
             block_ = (std::max(window, page) + page - 1) / page * page;
             mapping_ = true;
-            catch_truncation();
+            sys::report_truncated_mappings();
             next_offset_ = origin_ / page * page;
             if (map_next_window()) {
                 window_pos_ = static_cast<std::size_t>(origin_ - (next_offset_ - window_size_));
@@ -72,7 +39,7 @@ LineReader::LineReader(int fd, std::size_t block, std::size_t window)
             // The system refused to map: the file is read from its offset.
             origin_ = static_cast<std::uint64_t>(start);
             read_total_ = 0;
-            if (::lseek(fd, start, SEEK_SET) < 0)
+            if (!sys::seek(fd, origin_))
                 error_ = errno;
         }
     }
@@ -82,7 +49,7 @@ LineReader::LineReader(int fd, std::size_t block, std::size_t window)
 
 LineReader::~LineReader() {
     if (regular_)
-        (void)::lseek(fd_, static_cast<off_t>(offset()), SEEK_SET);
+        (void)sys::seek(fd_, offset());
     unmap();
 }
 
@@ -95,7 +62,7 @@ std::uint64_t LineReader::offset() const {
 
 void LineReader::unmap() {
     if (window_ != nullptr)
-        ::munmap(window_, window_size_);
+        sys::unmap(window_, window_size_);
     window_ = nullptr;
     window_size_ = 0;
     window_pos_ = 0;
@@ -113,7 +80,7 @@ void LineReader::stop_mapping() {
     origin_ = next_offset_ - carry_.size();
     read_total_ = carry_.size();
     carry_.clear();
-    if (::lseek(fd_, static_cast<off_t>(next_offset_), SEEK_SET) < 0)
+    if (!sys::seek(fd_, next_offset_))
         error_ = errno;
 }
 
@@ -121,24 +88,23 @@ void LineReader::stop_mapping() {
 // file, or when mapping failed and the reader went back to reading.
 bool LineReader::map_next_window() {
     unmap();
-    struct stat info {};
-    if (::fstat(fd_, &info) != 0) {
+    sys::FileInfo info;
+    if (!sys::describe(fd_, info)) {
         error_ = errno;
         return false;
     }
     // The file is read as long as it was when reading began. A file that
     // shrank meanwhile ends where it now ends, as a read would.
-    auto size = std::min(static_cast<std::uint64_t>(info.st_size), end_offset_);
+    auto size = std::min(info.size, end_offset_);
     if (next_offset_ >= size)
         return false;
     auto length = static_cast<std::size_t>(std::min<std::uint64_t>(block_, size - next_offset_));
-    void* window = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd_,
-                          static_cast<off_t>(next_offset_));
-    if (window == MAP_FAILED) {
+    const char* window = sys::map(fd_, next_offset_, length);
+    if (window == nullptr) {
         stop_mapping();
         return false;
     }
-    window_ = static_cast<char*>(window);
+    window_ = window;
     window_size_ = length;
     window_pos_ = 0;
     next_offset_ += length;
@@ -157,7 +123,7 @@ bool LineReader::next_mapped(std::string_view& out, bool many) {
         const char* rest = window_ + window_pos_;
         std::size_t left = window_size_ - window_pos_;
         if (left > 0) {
-            const void* nl = many && carry_.empty() ? ::memrchr(rest, '\n', left)
+            const void* nl = many && carry_.empty() ? sys::find_last(rest, '\n', left)
                                                     : std::memchr(rest, '\n', left);
             if (nl != nullptr) {
                 std::size_t length =
@@ -208,17 +174,13 @@ std::size_t LineReader::refill(std::size_t at, std::size_t want) {
             want, end_offset_ - std::min(end_offset_, origin_ + read_total_)));
     if (want == 0)
         return 0;
-    for (;;) {
-        ssize_t n = ::read(fd_, buf_.data() + at, want);
-        if (n >= 0) {
-            read_total_ += static_cast<std::uint64_t>(n);
-            return static_cast<std::size_t>(n);
-        }
-        if (errno != EINTR) {
-            error_ = errno;
-            return 0;
-        }
+    std::ptrdiff_t n = sys::read(fd_, buf_.data() + at, want);
+    if (n < 0) {
+        error_ = errno;
+        return 0;
     }
+    read_total_ += static_cast<std::uint64_t>(n);
+    return static_cast<std::size_t>(n);
 }
 
 bool LineReader::next_block(std::string_view& bytes) {
@@ -250,7 +212,7 @@ bool LineReader::next_lines(std::string_view& lines) {
     if (mapping_)
         return next_mapped(lines, true);
     if (begin_ < end_) {
-        if (const void* nl = ::memrchr(buf_.data() + begin_, '\n', end_ - begin_)) {
+        if (const void* nl = sys::find_last(buf_.data() + begin_, '\n', end_ - begin_)) {
             std::size_t stop =
                 static_cast<std::size_t>(static_cast<const char*>(nl) - buf_.data()) + 1;
             lines = std::string_view(buf_.data() + begin_, stop - begin_);

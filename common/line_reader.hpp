@@ -97,7 +97,7 @@ class LineReader {
 
     // The mapped window of a regular file, while the reader maps.
     bool mapping_ = false;
-    char* window_ = nullptr;
+    const char* window_ = nullptr;
     std::size_t window_size_ = 0;
     std::size_t window_pos_ = 0;    // first byte of the window not handed out
     std::uint64_t next_offset_ = 0; // file offset just after the window

@@ -4,11 +4,9 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/uio.h>
-#include <unistd.h>
 #include <utility>
+
+#include "system.hpp"
 
 namespace seq {
 
@@ -19,11 +17,10 @@ constexpr std::size_t page_unit = Buffer::alignment;
 // Where the next write to `fd` lands: its offset, or the end of the file for
 // one opened to append. Anything that cannot seek counts as starting afresh.
 std::uint64_t write_position(int fd) {
-    struct stat info {};
-    int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0 && (flags & O_APPEND) != 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
-        return static_cast<std::uint64_t>(info.st_size);
-    off_t at = ::lseek(fd, 0, SEEK_CUR);
+    sys::FileInfo info;
+    if (sys::appends(fd) && sys::describe(fd, info) && info.regular)
+        return info.size;
+    std::int64_t at = sys::offset(fd);
     return at > 0 ? static_cast<std::uint64_t>(at) : 0;
 }
 
@@ -43,7 +40,7 @@ Writer::Writer(std::string* sink)
 
 Writer::~Writer() {
     if (owns_ && fd_ >= 0)
-        ::close(fd_);
+        sys::close(fd_);
 }
 
 void Writer::set_phase(std::uint64_t position) {
@@ -103,20 +100,10 @@ void Writer::write_out(std::string_view first, std::string_view second) {
         sink_->append(first).append(second);
         return;
     }
-    iovec parts[2] = {{const_cast<char*>(first.data()), first.size()},
-                      {const_cast<char*>(second.data()), second.size()}};
-    iovec* part = parts;
-    int count = 2;
-    while (count > 0) {
-        if (part->iov_len == 0) {
-            ++part;
-            --count;
-            continue;
-        }
-        ssize_t n = ::writev(fd_, part, count);
+    while (!first.empty() || !second.empty()) {
+        std::ptrdiff_t n = first.empty() ? sys::write(fd_, second.data(), second.size())
+                                         : sys::write_two(fd_, first, second);
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
             error_ = errno;
             return;
         }
@@ -124,17 +111,11 @@ void Writer::write_out(std::string_view first, std::string_view second) {
             error_ = EIO;
             return;
         }
-        // Step past what was written, which may end inside a part.
+        // Step past what was written, which may end inside either piece.
         auto done = static_cast<std::size_t>(n);
-        while (count > 0 && done >= part->iov_len) {
-            done -= part->iov_len;
-            ++part;
-            --count;
-        }
-        if (count > 0) {
-            part->iov_base = static_cast<char*>(part->iov_base) + done;
-            part->iov_len -= done;
-        }
+        std::size_t from_first = std::min(done, first.size());
+        first.remove_prefix(from_first);
+        second.remove_prefix(done - from_first);
     }
 }
 
@@ -150,7 +131,7 @@ bool Writer::flush() {
 bool Writer::close() {
     flush();
     if (owns_ && fd_ >= 0) {
-        if (::close(fd_) != 0 && error_ == 0)
+        if (sys::close(fd_) != 0 && error_ == 0)
             error_ = errno;
         fd_ = -1;
         owns_ = false;
