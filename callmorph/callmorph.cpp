@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -241,8 +242,9 @@ inline std::size_t find_newline(const char* p, std::size_t j, std::size_t n) {
 }
 
 // The position of the first facing mark of a picture designator at or after
-// `j`, or npos. A text of many whole lines may be searched at once: a newline
-// is no part of a designator, so no three bytes that match straddle two lines.
+// `j`, or npos. A text of many whole lines may be searched at once: no byte of
+// a line end (a newline, or the CR before it) is part of a designator, so no
+// three bytes that match straddle two lines or take in a line end.
 std::size_t find_designator_mark(std::string_view text, std::size_t j) {
     const char* p = text.data();
     std::size_t n = text.size();
@@ -279,16 +281,33 @@ inline bool has_picture_designator(std::string_view line) {
     return find_designator_mark(line, 2) != std::string_view::npos;
 }
 
+// The first byte of a CR LF line end. The scans below look for it after a
+// newline, where it may begin an empty line; whether it does is then decided
+// by the line's own end.
+constexpr char carriage_return = seq::cr_newline.front();
+
+// True for the byte after a newline that may open an empty line: a newline,
+// or a CR before one.
+inline bool may_open_empty_line(char c) {
+    return c == '\n' || c == carriage_return;
+}
+
+// True for the first byte of a line that picture removal must look at: an
+// empty line begins with a newline or a CR, a dots line with a blank.
+inline bool may_open_removed_line(char c) {
+    return c == ' ' || may_open_empty_line(c);
+}
+
 // The position of the first byte at or after `j` that makes picture removal
 // look at a line: the facing mark of a designator, or a newline followed by
-// a blank or by another newline (an empty line, or a line that may be a dots
-// line, comes next). Every other line is kept unseen.
+// a byte that may open an empty line or a dots line. Every other line is kept
+// unseen.
 std::size_t find_removal_candidate(std::string_view text, std::size_t j) {
     const char* p = text.data();
     std::size_t n = text.size();
     auto candidate = [&](std::size_t at) {
         return (at >= 2 && designator_mark_at(p, at)) ||
-               (p[at] == '\n' && at + 1 < n && (p[at + 1] == ' ' || p[at + 1] == '\n'));
+               (p[at] == '\n' && at + 1 < n && may_open_removed_line(p[at + 1]));
     };
     for (; j < 2 && j < n; ++j)
         if (candidate(j))
@@ -297,8 +316,10 @@ std::size_t find_removal_candidate(std::string_view text, std::size_t j) {
     for (; j + 17 <= n; j += 16) {
         __m128i newline = block::is(block::load(p + j), '\n');
         __m128i next = block::load(p + j + 1);
-        __m128i opens =
-            _mm_and_si128(newline, block::either(block::is(next, ' '), block::is(next, '\n')));
+        __m128i opens = _mm_and_si128(
+            newline,
+            block::either(block::is(next, ' '),
+                          block::either(block::is(next, '\n'), block::is(next, carriage_return))));
         if (unsigned m = block::bits(block::either(opens, block::designators(p + j))))
             return j + static_cast<std::size_t>(std::countr_zero(m));
     }
@@ -307,6 +328,37 @@ std::size_t find_removal_candidate(std::string_view text, std::size_t j) {
         if (candidate(j))
             return j;
     return std::string_view::npos;
+}
+
+// The size of the empty line that starts at `start` of a run of lines (the
+// size of its end), or 0 when the line there is not empty. The byte at
+// `start` is a newline or a CR, as after a candidate newline: the line is
+// empty when its end begins there.
+inline std::size_t empty_line_size(std::string_view run, std::size_t start) {
+    std::size_t size = run[start] == '\n' ? seq::newline.size() : seq::cr_newline.size();
+    return start + size <= run.size() && run[start + size - 1] == '\n' ? size : 0;
+}
+
+// Calls `found(at)` for the position of every newline of a text that may be
+// followed by an empty line (see may_open_empty_line), from left to right.
+template <class Found>
+inline void for_each_empty_line_candidate(std::string_view text, Found found) {
+    const char* p = text.data();
+    std::size_t n = text.size();
+    std::size_t j = 0;
+#if defined(__SSE2__)
+    for (; j + 17 <= n; j += 16) {
+        __m128i newline = block::is(block::load(p + j), '\n');
+        __m128i next = block::load(p + j + 1);
+        __m128i opens = _mm_and_si128(
+            newline, block::either(block::is(next, '\n'), block::is(next, carriage_return)));
+        for (unsigned m = block::bits(opens); m != 0; m &= m - 1)
+            found(j + static_cast<std::size_t>(std::countr_zero(m)));
+    }
+#endif
+    for (; j + 1 < n; ++j)
+        if (p[j] == '\n' && may_open_empty_line(p[j + 1]))
+            found(j);
 }
 
 // The character pass over one line, in place, exactly position by position:
@@ -523,25 +575,17 @@ void exchange_words(std::string& text, std::vector<KeyWord>& key_words) {
     }
 }
 
-void write_line(seq::Writer& out, std::string_view line) {
-    out.put(line);
-    out.put('\n');
-}
-
-// Writes a line that may be followed in memory by its own newline: then the
-// two go out in one piece.
-void write_line(seq::Writer& out, std::string_view line, bool newline_follows) {
-    if (newline_follows)
-        out.put(std::string_view(line.data(), line.size() + 1));
-    else
-        write_line(out, line);
+// Writes the text of a line and the end it goes out with.
+void write_line(seq::Writer& out, std::string_view text, std::string_view end) {
+    out.put(text);
+    out.put(end);
 }
 
 // The line loop. Lines come in runs: everything the reader holds up to its
-// last newline, or one last line without a newline. A run is split into
-// lines for the general case; a single keyword, which is all the command
-// line ever asks for, gets a path that works on the whole run and writes
-// the lines it leaves unchanged in one piece.
+// last line end, or one last line without an end. A run is split into lines
+// for the general case; a single keyword, which is all the command line ever
+// asks for, gets a path that works on the whole run and writes the lines it
+// leaves unchanged in one piece, each with its own end.
 class LineLoop {
   public:
     explicit LineLoop(const Settings& settings) : settings_(settings) {
@@ -561,28 +605,35 @@ class LineLoop {
     }
 
     void run_of_lines(std::string_view run, seq::Writer& out) {
-        if (!run.empty())
-            (this->*path_)(run, out);
+        if (run.empty())
+            return;
+        (this->*path_)(run, out);
+        // Only the last line of a run can matter to what comes after it.
+        first_line_ = false;
+        ends_.note(run);
     }
 
     void lines_one_by_one(std::string_view run, seq::Writer& out) {
         while (!run.empty()) {
-            std::size_t end = seq::next_line_start(run, 0);
-            line(run.substr(0, end), out);
-            run.remove_prefix(end);
+            std::size_t next = seq::next_line_start(run, 0);
+            line(run.substr(0, next), out);
+            run.remove_prefix(next);
         }
     }
 
   private:
-    // One line as read, with its newline or, at the end of the input,
-    // without: the steps of the line loop in their order.
+    // One line as read, with its end or, at the end of the input, without:
+    // the steps of the line loop in their order. Every step looks at the
+    // text; whatever is written goes out with the line's own end.
     void line(std::string_view raw, seq::Writer& out) {
-        std::string_view line = raw;
-        bool newline_follows = seq::LineReader::has_newline(line);
-        if (newline_follows)
-            line.remove_suffix(1);
+        seq::Line read(raw);
+        std::string_view text = read.text;
+        std::string_view end = ends_.of(raw);
+        ends_.note(raw);
+        bool first_line = std::exchange(first_line_, false);
 
-        if (line.empty()) {
+        // A byte-order mark before an empty first line leaves it empty.
+        if ((first_line ? seq::past_byte_order_mark(text) : text).empty()) {
             if (settings_.rmpic_flag)
                 return;
             if (prev_blank_ && settings_.join_flag)
@@ -594,38 +645,44 @@ class LineLoop {
 
         bool picture_line = false;
         if (settings_.rmpic_flag && rewrites_) {
-            line_buf_.assign(line);
-            line_buf_.push_back('\n');
-            picture_line = character_pass(settings_, line_buf_.data(), line.size());
-            line = std::string_view(line_buf_.data(), line.size());
-            newline_follows = true;
+            line_buf_.assign(text);
+            picture_line = character_pass(settings_, line_buf_.data(), text.size());
+            text = line_buf_;
         } else if (settings_.rmpic_flag) {
-            picture_line = has_picture_designator(line);
-        } else if (rewrites_ && rewrite_text(settings_, line, line_buf_)) {
-            line = line_buf_;
-            newline_follows = false;
+            picture_line = has_picture_designator(text);
+        } else if (rewrites_ && rewrite_text(settings_, text, line_buf_)) {
+            text = line_buf_;
         }
 
-        if (settings_.rmpic_flag && !picture_line && !is_dots_line(line))
-            write_line(out, line, newline_follows);
+        if (settings_.rmpic_flag && !picture_line && !is_dots_line(text))
+            write_line(out, text, end);
 
         if (settings_.switchhs_flag) {
-            swap_buf_.assign(line);
+            swap_buf_.assign(text);
             exchange_words(swap_buf_, key_words_);
-            write_line(out, swap_buf_);
+            write_line(out, swap_buf_, end);
         } else if (!settings_.rmpic_flag) {
-            write_line(out, line, newline_follows);
+            write_line(out, text, end);
         }
     }
 
-    // A run ends in a newline unless it is the last line of an input that
-    // lacks one; that line is written with a newline.
-    static void finish_run(std::string_view run, seq::Writer& out) {
-        if (!seq::LineReader::has_newline(run))
-            out.put('\n');
+    // The text of the line that starts at `start` of a run and whose newline
+    // is at `newline` (n for a last line without one).
+    static std::string_view text_at(std::string_view run, std::size_t start, std::size_t newline) {
+        if (newline == run.size())
+            return run.substr(start);
+        return seq::text_of(std::string_view(run.data() + start, newline + 1 - start));
     }
 
-    // Dancer keywords and "lower": the pass changes bytes but drops none.
+    // A run ends in a line end unless it is the last line of an input that
+    // lacks one; that line is written with the end of the line before it.
+    void finish_run(std::string_view run, seq::Writer& out) const {
+        if (seq::end_of(run).empty())
+            out.put(ends_.last());
+    }
+
+    // Dancer keywords and "lower": the pass changes bytes but drops none,
+    // and leaves every line end as it is.
     void rewrite_run(std::string_view run, seq::Writer& out) {
         out.put(rewrite_text(settings_, run, line_buf_) ? std::string_view(line_buf_) : run);
         finish_run(run, out);
@@ -641,18 +698,20 @@ class LineLoop {
         // Looks at the line that starts at `start`; returns the position of
         // its newline, or n.
         auto look_at = [&](std::size_t start) {
-            std::size_t end = find_newline(p, start, n);
-            std::string_view line = run.substr(start, end - start);
-            if (line.empty() || has_picture_designator(line) || is_dots_line(line)) {
+            std::size_t newline = find_newline(p, start, n);
+            std::string_view text = text_at(run, start, newline);
+            bool first_line = start == 0 && first_line_;
+            if ((first_line ? seq::past_byte_order_mark(text) : text).empty() ||
+                has_picture_designator(text) || is_dots_line(text)) {
                 out.put(run.substr(kept, start - kept));
-                kept = end < n ? end + 1 : n;
+                kept = newline < n ? newline + 1 : n;
             }
-            return end;
+            return newline;
         };
         std::size_t at = look_at(0);
         while (at < n) {
             // Pictures come as runs of candidate lines: try the next one first.
-            if (at + 1 < n && (p[at + 1] == ' ' || p[at + 1] == '\n')) {
+            if (at + 1 < n && may_open_removed_line(p[at + 1])) {
                 at = look_at(at + 1);
                 continue;
             }
@@ -673,42 +732,53 @@ class LineLoop {
     }
 
     // "join": an empty line is dropped when the line before it was empty
-    // too. Inside a run that is every newline that closes two newlines in a
-    // row; at the start of a run the line before it is the one remembered.
+    // too. Inside a run only the lines after a newline followed by a newline
+    // or a CR can be empty; the line before the first one of a run is the
+    // one remembered.
     void join_run(std::string_view run, seq::Writer& out) {
+        std::size_t n = run.size();
         std::size_t kept = 0;
-        auto drop = [&](std::size_t at) {
-            out.put(run.substr(kept, at - kept));
-            kept = at + 1;
+        // Where the last empty line seen ends: an empty line that starts
+        // there follows an empty line.
+        std::size_t empty_end = prev_blank_ ? 0 : std::string_view::npos;
+        auto empty_line = [&](std::size_t start, std::size_t next) {
+            if (start == empty_end) {
+                out.put(run.substr(kept, start - kept));
+                kept = next;
+            }
+            empty_end = next;
         };
-        if (run[0] == '\n' && prev_blank_)
-            drop(0);
-        if (run.size() >= 2 && run[0] == '\n' && run[1] == '\n')
-            drop(1);
-        for (std::size_t at = run.find("\n\n\n"); at != std::string_view::npos;
-             at = run.find("\n\n\n", at + 1))
-            drop(at + 2);
+        std::size_t next = seq::next_line_start(run, 0);
+        std::string_view text = seq::text_of(run.substr(0, next));
+        if ((first_line_ ? seq::past_byte_order_mark(text) : text).empty())
+            empty_line(0, next);
+        for_each_empty_line_candidate(run, [&](std::size_t at) {
+            if (std::size_t size = empty_line_size(run, at + 1))
+                empty_line(at + 1, at + 1 + size);
+        });
         out.put(run.substr(kept));
         finish_run(run, out);
-        std::size_t n = run.size();
-        prev_blank_ = run[n - 1] == '\n' && (n == 1 || run[n - 2] == '\n');
+        prev_blank_ = empty_end == n;
     }
 
     // "switchhs": only the lines that may hold an exchange word are copied
-    // and exchanged; the others go out as they are, in one piece.
+    // and exchanged; the others go out as they are, in one piece. The end of
+    // an exchanged line goes out with the lines after it.
     void switchhs_run(std::string_view run, seq::Writer& out) {
+        std::size_t n = run.size();
         std::size_t kept = 0;
         std::size_t key = find_exchange_key(run, 0);
         while (key != std::string_view::npos) {
             std::size_t start = run.rfind('\n', key);
             start = start == std::string_view::npos ? 0 : start + 1;
-            std::size_t stop = find_newline(run.data(), key, run.size());
+            std::size_t newline = find_newline(run.data(), key, n);
+            std::string_view text = text_at(run, start, newline);
             out.put(run.substr(kept, start - kept));
-            swap_buf_.assign(run.substr(start, stop - start));
+            swap_buf_.assign(text);
             exchange_words(swap_buf_, key_words_);
             out.put(swap_buf_);
-            kept = stop;
-            key = stop == run.size() ? std::string_view::npos : find_exchange_key(run, stop);
+            kept = start + text.size();
+            key = newline == n ? std::string_view::npos : find_exchange_key(run, newline);
         }
         out.put(run.substr(kept));
         finish_run(run, out);
@@ -718,6 +788,10 @@ class LineLoop {
     bool rewrites_ = false;
     void (LineLoop::*path_)(std::string_view, seq::Writer&) = &LineLoop::lines_one_by_one;
     bool prev_blank_ = false;
+    // True until the first line of the input has been handled: a byte-order
+    // mark can only stand at its start.
+    bool first_line_ = true;
+    seq::LineEnds ends_;
     // Reused from line to line and run to run: memory grows with the longest
     // line or run, never with the input.
     std::string line_buf_;
@@ -741,16 +815,22 @@ int line_loop(const Settings& settings, seq::LineReader& in, seq::Writer& out, b
     return 0;
 }
 
+// The first line with one added to its number. The line keeps its end; a
+// line without one is the only line, and gets a newline. A byte-order mark
+// at its start stays there, before the number text of a line without a
+// space.
 int add1_operation(seq::LineReader& in, seq::Writer& out) {
-    std::string_view line;
-    if (!in.next(line)) {
+    std::string_view raw;
+    if (!in.next(raw)) {
         if (in.error() != 0)
             seq::report_read_error(program, "standard input", in.error());
         return 1;
     }
-    if (seq::LineReader::has_newline(line))
-        line.remove_suffix(1);
-    write_line(out, add_one(line));
+    seq::Line first(raw);
+    std::string_view text = seq::past_byte_order_mark(first.text);
+    out.put(first.text.substr(0, first.text.size() - text.size()));
+    out.put(add_one(text));
+    out.put(first.has_end() ? first.end : seq::newline);
     return 0;
 }
 

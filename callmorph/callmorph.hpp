@@ -49,8 +49,9 @@ bool is_picture_designator(std::string_view line, std::size_t i);
 // designator there are left alone.
 void remap_designator(int dancer_mode, char* line, std::size_t i);
 
-// True for a non-empty line of blanks and single dots, each dot with a blank
-// before it and a blank or the end of the line after it.
+// True for a non-empty text of blanks and single dots, each dot with a blank
+// before it and a blank or the end of the text after it. The text is a line
+// without its end.
 bool is_dots_line(std::string_view line);
 
 // Exchanges, in place, the first head word and the first side word of each
@@ -58,9 +59,9 @@ bool is_dots_line(std::string_view line);
 // "outsides". The length of the text never changes.
 void switch_heads_sides(std::string& text);
 
-// The line written by "add1" for `line` (given without its newline): one is
-// added to the number after the last space, or to the whole line when it
-// holds no space. The result carries no newline.
+// The line written by "add1" for the text of a line (without its end): one
+// is added to the number after the last space, or to the whole text when it
+// holds no space. The result carries no line end.
 std::string add_one(std::string_view line);
 
 // The four-line usage text.

@@ -22,6 +22,17 @@ const std::string usage =
 const std::string sequence = "\nFri Sep 21 2026\nFigure 12\nHEADS PASS THRU, SIDES DIVIDE\n\n"
                              "  1B^  2GV  3B<  4G>\n  .    .    .    .\n\n\nBEND THE LINE";
 
+// The same text with every newline written as CR LF.
+std::string crlf(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
 std::string all_bytes() {
     std::string bytes;
     for (int b = 0; b < 256; ++b)
@@ -100,6 +111,14 @@ INSTANTIATE_TEST_SUITE_P(
              "  1B^  2GV  3B<  4G>\n  .    .    .    .\n\n\nBEND THE LINE\n",
              0},
         Case{"binary_bytes_kept", {"join"}, "", all_bytes(), all_bytes() + "\n", 0},
+        // A CR LF file comes out in CR LF to its last line.
+        Case{"rmpic_crlf",
+             {"rmpic"},
+             "",
+             crlf(sequence),
+             crlf("Fri Sep 21 2026\nFigure 12\nHEADS PASS THRU, SIDES DIVIDE\nBEND THE LINE\n"),
+             0},
+        Case{"add1_crlf", {"add1"}, "", "Figure 99\r\nFigure 5\r\n", "Figure 100\r\n", 0},
         Case{"empty_input", {"switchhs"}, "", "", "", 0},
         Case{"add1", {"add1"}, "", "Figure 99\nFigure 5\n", "Figure 100\n", 0},
         Case{"add1_beside_unknown", {"add1", "bogus"}, "", "12", "13\n", 0},

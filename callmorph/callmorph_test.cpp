@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "callmorph.hpp"
+#include "run_program.hpp"
 
 using namespace std::string_literals;
 
@@ -62,6 +63,19 @@ TEST_P(Filters, WriteTheExpectedText) {
 std::string name_of(const ::testing::TestParamInfo<FilterCase>& info) {
     return info.param.name;
 }
+
+// The same text with every newline written as CR LF.
+std::string crlf(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+const std::string bom = "\xEF\xBB\xBF";
 
 // One picture line holding all eight designators, with every facing mark.
 const std::string eight = "  1B^ 2BV 3B< 4B> 1G^ 2GV 3G< 4G>\n1B AND 3G\n";
@@ -305,8 +319,12 @@ TEST(LineLoop, RunsOfLinesGiveWhatSingleLinesGive) {
           "join", "rmpic", "switchhs"}) {
         std::vector<std::string_view> args{keyword};
         callmorph::Settings settings = callmorph::parse_arguments("callmorph", args);
-        for (std::string input : {text, text + "\n", text + "\n\n"}) {
-            for (std::size_t chunk : {1u, 2u, 5u, 64u, 4096u}) {
+        // CR LF runs, mixed ends, lone CRs and a byte-order mark too.
+        std::string mixed = bom + "\r\n\r\n" + text + "\r\n\n\r\n \r\n\r\r\n.\r\r\n" + crlf(text) +
+                            "\n\r\n\r\nHEADS\r\r\n\r";
+        for (std::string input :
+             {text, text + "\n", text + "\n\n", crlf(text) + "\r\n", mixed, bom + "\n\n" + text}) {
+            for (std::size_t chunk : {1u, 2u, 3u, 5u, 64u, 4096u}) {
                 std::string by_runs, by_lines;
                 auto in_runs = seq::LineReader::from_memory(input, chunk);
                 auto in_lines = seq::LineReader::from_memory(input, chunk);
@@ -373,6 +391,121 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"no_line_at_all", {"add1"}, "", "", 1},
         FilterCase{"beside_other_keywords", {"lower", "add1", "nonsense"}, "A 1\n", "A 2\n"}),
     name_of);
+
+// CR LF line ends: every test looks at a line's text, every line goes out
+// with its own end, and a last line without one gets the end of the line
+// before it. Refills of one to three bytes put a CR and its newline in
+// different blocks.
+class CrLf : public ::testing::TestWithParam<FilterCase> {};
+
+TEST_P(CrLf, WriteTheExpectedText) {
+    const FilterCase& c = GetParam();
+    for (std::size_t chunk : {1u, 2u, 3u, 4096u}) {
+        Outcome o = call(c.args, c.input, chunk);
+        EXPECT_EQ(o.out, c.out) << "chunk " << chunk;
+        EXPECT_EQ(o.status, c.status) << "chunk " << chunk;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LineEnds, CrLf,
+    ::testing::Values(
+        FilterCase{"partner",
+                   {"partner"},
+                   crlf(eight),
+                   crlf("  1G^ 2GV 3G< 4G> 1B^ 2BV 3B< 4B>\n1B AND 3G\n")},
+        FilterCase{"designator_before_the_end", {"all"}, "x 1B^\r\n1B\r\n", "x 3B^\r\n1B\r\n"},
+        FilterCase{"lower",
+                   {"lower"},
+                   crlf("HEADS SQUARE THRU, 1B AND 3G\n  1B^  2GV\nFri Sep 21\n"),
+                   crlf("heads square thru, 1b and 3g\n  1B^  2GV\nfri sep 21\n")},
+        FilterCase{"rmpic",
+                   {"rmpic"},
+                   crlf("PASS THRU\n\n  1B^  2GV\n  .  .\nx 3G>\n\nBEND THE LINE\n"),
+                   crlf("PASS THRU\nBEND THE LINE\n")},
+        FilterCase{"rmpic_dots_lines",
+                   {"rmpic"},
+                   crlf("  .    .\n   \n  .\n.  .\n  ..\n  .x\n x . \n"),
+                   crlf(".  .\n  ..\n  .x\n x . \n")},
+        FilterCase{"join", {"join"}, crlf("one\n\n\n\ntwo\n\n\n"), crlf("one\n\ntwo\n\n")},
+        FilterCase{"join_spaces_end_a_run", {"join"}, crlf("\n\n  \n\n\n"), crlf("\n  \n\n")},
+        FilterCase{"switchhs",
+                   {"switchhs"},
+                   crlf("HEADS PASS THRU, SIDES DIVIDE\noutheads roll\n"),
+                   crlf("SIDES PASS THRU, HEADS DIVIDE\noutsides roll\n")},
+        // A mixed file: each line keeps the end it came with.
+        FilterCase{"mixed_join", {"join"}, "one\r\n\n\r\n\ntwo\n\r\n", "one\r\n\ntwo\n\r\n"},
+        FilterCase{"mixed_rmpic", {"rmpic"}, "A\n\r\n  .\r\nB\r\n\n1B^\nC\n", "A\nB\r\nC\n"},
+        FilterCase{"mixed_partner", {"partner"}, "1B^\r\n1G^\n\r\n", "1G^\r\n1B^\n\r\n"},
+        // The last line without an end takes the end of the line before it.
+        FilterCase{"last_line_lower", {"lower"}, "A\r\nB", "a\r\nb\r\n"},
+        FilterCase{"last_line_after_a_newline", {"lower"}, "A\r\nB\nC", "a\r\nb\nc\n"},
+        FilterCase{"last_line_alone", {"partner"}, "1B^", "1G^\n"},
+        FilterCase{"last_line_rmpic", {"rmpic"}, "A\r\n\r\nB", "A\r\nB\r\n"},
+        FilterCase{"last_line_join", {"join"}, "A\r\n\r\n\r\nB", "A\r\n\r\nB\r\n"},
+        FilterCase{"last_line_switchhs", {"switchhs"}, "x\r\nHEADS", "x\r\nSIDES\r\n"},
+        // A CR that no newline follows is a byte of the text: "\r" is no
+        // empty line, " .\r" no dots line.
+        FilterCase{"lone_cr_join", {"join"}, "\r\r\n\r\r\n\r\n\r\n\r", "\r\r\n\r\r\n\r\n\r\r\n"},
+        FilterCase{"lone_cr_rmpic",
+                   {"rmpic"},
+                   "\r\r\n .\r\r\nA\rB\r\n .\r",
+                   "\r\r\n .\r\r\nA\rB\r\n .\r\r\n"},
+        FilterCase{"lone_cr_last_byte", {"lower"}, "A\r\nB\r", "a\r\nb\r\r\n"},
+        FilterCase{"lone_cr_only", {"switchhs"}, "\r", "\r\n"},
+        // A byte-order mark does not keep an empty first line from being
+        // empty; it goes out or is dropped with that line.
+        FilterCase{"bom_join", {"join"}, bom + "\r\n\r\nA\r\n", bom + "\r\nA\r\n"},
+        FilterCase{"bom_rmpic", {"rmpic"}, bom + "\r\nA\r\n", "A\r\n"},
+        FilterCase{"bom_rmpic_lf", {"rmpic"}, bom + "\nA\n", "A\n"},
+        FilterCase{"bom_rmpic_alone", {"rmpic"}, bom, ""},
+        FilterCase{"bom_with_text_kept", {"rmpic"}, bom + "A\r\n", bom + "A\r\n"},
+        FilterCase{
+            "bom_only_first_line", {"join"}, "\r\n" + bom + "\r\n\r\n", "\r\n" + bom + "\r\n\r\n"},
+        FilterCase{"bom_lower", {"lower"}, bom + "A\r\n", bom + "a\r\n"},
+        // "add1" keeps the end of the line it replaces.
+        FilterCase{"add1", {"add1"}, "Title 41\r\nTitle 7\r\n", "Title 42\r\n"},
+        FilterCase{"add1_without_an_end", {"add1"}, "Title 41", "Title 42\n"},
+        FilterCase{"add1_empty_first_line", {"add1"}, "\r\nTitle 7\r\n", "\r\n"},
+        FilterCase{"add1_lone_cr", {"add1"}, "Title 41\r", "Title 42\n"},
+        FilterCase{"add1_bom", {"add1"}, bom + "12\r\n", bom + "13\r\n"},
+        FilterCase{"add1_bom_and_space", {"add1"}, bom + "Title 9\r\n", bom + "Title 10\r\n"}),
+    name_of);
+
+// A regular file is read in mapped windows. A CR at the last byte of a
+// window and its newline at the first byte of the next still make one line
+// end, whatever the line is.
+TEST(CrLf, LineEndsAcrossMappedWindows) {
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    std::string file;
+    for (std::string_view text : {"", "  1B^  2GV", "  .    .", "HEADS AND SIDES", "", "Fri"}) {
+        // A filler line, then `text` with its CR as the last byte of a window.
+        std::size_t cr_at = (file.size() / page + 1) * page + page - 1;
+        std::size_t filler = cr_at - file.size() - text.size() - 2;
+        file += std::string(filler, 'x') + "\r\n";
+        file.append(text) += "\r\n";
+    }
+    file += "last";
+    testing_support::TempDir dir;
+    dir.write("crlf.seq", file);
+    for (std::string_view keyword : {"partner", "lower", "rmpic", "join", "switchhs"}) {
+        std::vector<std::string_view> args{keyword};
+        std::string whole = call(args, file).out;
+        int fd = open(dir.file("crlf.seq").c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        std::string sink;
+        {
+            seq::LineReader in(fd, page, page);
+            seq::Writer out(&sink);
+            EXPECT_EQ(callmorph::run("callmorph", args, in, out), 0);
+            EXPECT_TRUE(out.flush());
+        }
+        close(fd);
+        EXPECT_EQ(sink, whole) << keyword;
+        EXPECT_TRUE(sink.ends_with("\r\n")) << keyword;
+        EXPECT_EQ(sink.find("\r\r"), std::string::npos) << keyword;
+    }
+}
 
 TEST(CommandLine, KeywordsAndTheChoiceOfOperation) {
     using callmorph::Operation;
