@@ -102,7 +102,7 @@ void filter_lines(std::string_view lines, BlankRun& blanks, seq::Writer& out) {
         for (;;) {
             if (first == lines.size())
                 return;
-            std::size_t end = seq::line_end(lines, first);
+            std::size_t end = seq::next_line_start(lines, first);
             std::string_view text = lines.substr(first, end - 1 - first); // without its newline
             if (!is_blank_line(text)) {
                 settle_blanks(lines.substr(first), blanks, out);
@@ -115,7 +115,7 @@ void filter_lines(std::string_view lines, BlankRun& blanks, seq::Writer& out) {
 
     std::size_t copy_from = first; // start of what is still to be copied
     std::int64_t newlines = 0;     // passed by the scan; not needed here
-    for (std::size_t at = first; at < lines.size(); at = seq::line_end(lines, at)) {
+    for (std::size_t at = first; at < lines.size(); at = seq::next_line_start(lines, at)) {
         at = seq::find_date_line(lines, at, newlines);
         if (at == std::string_view::npos)
             break;
