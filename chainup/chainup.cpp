@@ -7,18 +7,41 @@
 
 namespace chainup {
 
-FileEnd append_file(seq::LineReader& in, bool separator_first, seq::Writer& out,
-                    std::string& held) {
-    std::string_view lines;
-    if (!in.next(lines))
-        return in.error() != 0 ? FileEnd::read_error : FileEnd::no_first_line;
-    if (lines == "\n" && !in.next(lines))
-        return in.error() != 0 ? FileEnd::read_error : FileEnd::no_second_line;
+void Joiner::write_leading_blank_line(std::string_view end) {
+    if (leading_written_)
+        return;
+    out_.put(end);
+    leading_written_ = true;
+}
 
+FileEnd Joiner::append(seq::LineReader& in, bool separator_first) {
+    std::string_view lines;
+    if (!in.next(lines)) {
+        if (in.error() != 0)
+            return FileEnd::read_error;
+        write_leading_blank_line(seq::newline);
+        return FileEnd::no_first_line;
+    }
+    // The leading blank line of the output takes the end of the first line
+    // of the first file read: a newline when that line has none.
+    write_leading_blank_line(ends_.of(lines));
+    // Tests on the first line of a file look past a byte-order mark.
+    bool first_of_file = true;
+    if (seq::is_lone_newline(seq::past_byte_order_mark(lines))) {
+        ends_.note(lines);
+        if (!in.next(lines))
+            return in.error() != 0 ? FileEnd::read_error : FileEnd::no_second_line;
+        first_of_file = false;
+    }
+
+    // The separator takes the end of the line it comes before, or of the
+    // most recent line read that had one; so does the end written before it.
     if (separator_first) {
-        if (!out.at_line_start())
-            out.put('\n');
-        out.put("\f\n");
+        std::string_view end = ends_.of(lines);
+        if (!out_.at_line_start())
+            out_.put(end);
+        out_.put('\f');
+        out_.put(end);
     }
 
     // Only the last line of a file can be dropped, and only when it is a
@@ -28,25 +51,29 @@ FileEnd append_file(seq::LineReader& in, bool separator_first, seq::Writer& out,
     bool holding = false;
     do {
         if (holding) {
-            out.put(held);
+            out_.put(held_);
             holding = false;
         }
+        ends_.note(lines);
         std::size_t last = seq::last_line_start(lines);
-        if (seq::is_separator_line(lines.substr(last))) {
-            out.put(lines.substr(0, last));
-            held.assign(lines.substr(last));
+        std::string_view last_line = lines.substr(last);
+        if (first_of_file)
+            last_line = seq::past_byte_order_mark(last_line);
+        first_of_file = false;
+        if (seq::is_separator_line(last_line)) {
+            out_.put(lines.substr(0, last));
+            held_.assign(lines.substr(last));
             holding = true;
         } else {
-            out.put(lines);
+            out_.put(lines);
         }
     } while (in.next_lines(lines));
     return in.error() != 0 ? FileEnd::read_error : FileEnd::done;
 }
 
 int run(const std::vector<std::string>& files, seq::Writer& out) {
-    out.put('\n');
+    Joiner join(out);
     int status = 0;
-    std::string held;
     for (std::size_t k = 0; k < files.size(); ++k) {
         const std::string& name = files[k];
         int fd = seq::open_input(name);
@@ -56,7 +83,7 @@ int run(const std::vector<std::string>& files, seq::Writer& out) {
             continue;
         }
         seq::LineReader in(fd);
-        FileEnd end = append_file(in, k > 0, out, held);
+        FileEnd end = join.append(in, k > 0);
         ::close(fd);
         switch (end) {
         case FileEnd::done:
@@ -73,6 +100,7 @@ int run(const std::vector<std::string>& files, seq::Writer& out) {
             break;
         }
     }
+    join.finish();
     return status;
 }
 

@@ -1,11 +1,17 @@
 #pragma once
 // Joins sequence files into one: a single leading blank line, then the
 // sequences of every file in order, with one separator line at each join.
+//
+// The line ends that chainup writes of its own follow the files: the leading
+// blank line takes the end of the first line of the first file read, and a
+// separator line the end of the first line of the file it comes before, so
+// files of CR LF lines are joined into one.
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "line.hpp"
 #include "line_reader.hpp"
 #include "writer.hpp"
 
@@ -19,13 +25,36 @@ enum class FileEnd {
     read_error,     // reading failed; in.error() tells why
 };
 
-// Appends the lines of one file to `out`: its leading blank line (a lone
-// newline) is dropped, and so is a separator line that closes the file. With
-// `separator_first`, a separator line goes before the file's lines, once the
-// file is known to hold a line to follow it; when the output so far does not
-// end with a newline, one is written first, so that the separator stands on
-// a line of its own. `held` is scratch space kept between calls.
-FileEnd append_file(seq::LineReader& in, bool separator_first, seq::Writer& out, std::string& held);
+// Appends files, one after another, to one output, which begins with its
+// leading blank line.
+class Joiner {
+  public:
+    explicit Joiner(seq::Writer& out) : out_(out) {}
+    Joiner(const Joiner&) = delete;
+    Joiner& operator=(const Joiner&) = delete;
+
+    // Appends the lines of one file: its leading blank line (a lone newline,
+    // after a byte-order mark on the first line) is dropped, and so is a
+    // separator line that closes the file. Before them goes the output's
+    // leading blank line, when no file has written it yet. With
+    // `separator_first`, a separator line goes before the file's lines, once
+    // the file is known to hold a line to follow it; when the output so far
+    // does not end a line, a line end is written first, so that the
+    // separator stands on a line of its own.
+    FileEnd append(seq::LineReader& in, bool separator_first);
+
+    // Writes the leading blank line, a newline, when no file has written it:
+    // none could be read.
+    void finish() { write_leading_blank_line(seq::newline); }
+
+  private:
+    void write_leading_blank_line(std::string_view end);
+
+    seq::Writer& out_;
+    seq::LineEnds ends_; // of every line read so far
+    std::string held_;   // a separator line that may close a file
+    bool leading_written_ = false;
+};
 
 // Writes the leading blank line, then each file in order. Files that cannot
 // be opened or read are reported on standard error and skipped; the separator

@@ -14,6 +14,8 @@ namespace {
 
 const std::string a_txt = "\nMon A\ncall one\n\f\n";
 const std::string b_txt = "\nTue B\ncall two\n";
+const std::string a_crlf = "\r\nMon A\r\ncall one\r\n\f\r\n";
+const std::string b_crlf = "\r\nTue B\r\ncall two\r\n";
 
 struct Case {
     const char* name;
@@ -86,7 +88,33 @@ INSTANTIATE_TEST_SUITE_P(
                            {"c.txt", "b.txt", "c.txt"},
                            "\nMon A\nlast\n\f\nTue B\ncall two\n\f\nMon A\nlast",
                            "",
-                           0}),
+                           0},
+                      // Files of CR LF lines. The leading blank line waits for
+                      // the first line of the first file that can be read.
+                      Case{"crlf_worked_example",
+                           {{"a.txt", a_crlf}, {"b.txt", b_crlf}},
+                           {"a.txt", "b.txt"},
+                           "\r\nMon A\r\ncall one\r\n\f\r\nTue B\r\ncall two\r\n",
+                           "",
+                           0},
+                      Case{"crlf_first_file_missing",
+                           {{"b.txt", b_crlf}},
+                           {"a.txt", "b.txt"},
+                           "\r\n\f\r\nTue B\r\ncall two\r\n",
+                           "Can't open file: a.txt\n",
+                           1},
+                      Case{"crlf_blank_only_first_file",
+                           {{"n.txt", "\r\n"}, {"b.txt", b_crlf}},
+                           {"n.txt", "b.txt"},
+                           "\r\n",
+                           "Can't get 2nd line\n",
+                           3},
+                      Case{"empty_first_file_gets_a_newline",
+                           {{"e.txt", ""}, {"b.txt", b_crlf}},
+                           {"e.txt", "b.txt"},
+                           "\n",
+                           "Can't get 1st line\n",
+                           2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ChainupEndToEnd, DirectoryIsAReadError) {
@@ -98,6 +126,40 @@ TEST(ChainupEndToEnd, DirectoryIsAReadError) {
     EXPECT_EQ(result.out, "\n\f\nTue B\ncall two\n");
     EXPECT_EQ(result.err, "chainup: read error: sub: Is a directory\n");
     EXPECT_EQ(result.status, 1);
+}
+
+// A file that cannot be read from its start gives the leading blank line no
+// end: the next file does.
+TEST(ChainupEndToEnd, DirectoryFirstThenCrLfFile) {
+    TempDir dir;
+    dir.write("b.txt", b_crlf);
+    ASSERT_EQ(run_program("/bin/mkdir", RunOptions{.args = {dir.file("sub")}}).status, 0);
+    auto result = run_program(program_path("chainup"),
+                              RunOptions{.args = {"sub", "b.txt"}, .cwd = dir.path()});
+    EXPECT_EQ(result.out, "\r\n\f\r\nTue B\r\ncall two\r\n");
+    EXPECT_EQ(result.err, "chainup: read error: sub: Is a directory\n");
+    EXPECT_EQ(result.status, 1);
+}
+
+// A file is mapped one window (1 MiB) at a time. A closing separator line
+// whose CR ends the first window and whose newline begins the next is still
+// one line, and dropped whole.
+TEST(ChainupEndToEnd, CrLfLineAcrossTheEndOfAWindow) {
+    const std::size_t window = 1024 * 1024;
+    std::string body = "Mon A\r\n";
+    while (body.size() + 40 < window - 4)
+        body += "HEADS STAR THRU\r\n";
+    body += std::string(window - 4 - body.size() - 2, 'c') + "\r\n";
+    std::string file = "\r\n" + body + "\f\r\n";
+    ASSERT_EQ(file[window - 1], '\r');
+    ASSERT_EQ(file[window], '\n');
+    TempDir dir;
+    dir.write("big.txt", file);
+    auto result = run_program(program_path("chainup"),
+                              RunOptions{.args = {"big.txt", "big.txt"}, .cwd = dir.path()});
+    EXPECT_TRUE(result.out == "\r\n" + body + "\f\r\n" + body)
+        << "output of " << result.out.size() << " bytes differs";
+    EXPECT_EQ(result.status, 0);
 }
 
 TEST(ChainupEndToEnd, WriteErrorIsReported) {

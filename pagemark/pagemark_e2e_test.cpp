@@ -38,6 +38,28 @@ TEST(PagemarkEndToEnd, LargeInputWithHugeLines) {
     EXPECT_EQ(result.status, 0);
 }
 
+// A file of CR LF lines read from a regular file, which is mapped one window
+// (1 MiB) at a time: a blank line whose CR ends the first window and whose
+// newline begins the next is still one blank line, and its separator takes
+// its CR LF.
+TEST(PagemarkEndToEnd, CrLfLineAcrossTheEndOfAWindow) {
+    const std::size_t window = 1024 * 1024;
+    std::string head = "\r\nMon 0\r\n", filler;
+    while (head.size() + filler.size() + 40 < window - 1)
+        filler += "HEADS STAR THRU\r\n";
+    filler += std::string(window - 1 - head.size() - filler.size() - 2, 'c') + "\r\n";
+    std::string input = head + filler + "\r\nTue B\r\ncall\r\n";
+    ASSERT_EQ(input[window - 1], '\r');
+    ASSERT_EQ(input[window], '\n');
+    TempDir dir;
+    dir.write("in.seq", input);
+    auto result =
+        run_program(program_path("pagemark"), RunOptions{.stdin_path = dir.file("in.seq")});
+    EXPECT_TRUE(result.out == "\f\r\nMon 0\r\n" + filler + "\f\r\nTue B\r\ncall\r\n")
+        << "output of " << result.out.size() << " bytes differs";
+    EXPECT_EQ(result.status, 0);
+}
+
 TEST(PagemarkEndToEnd, WriteErrorIsReported) {
     auto result = run_program(program_path("pagemark"),
                               RunOptions{.input = "\nMon A\nx\n", .stdout_path = "/dev/full"});
