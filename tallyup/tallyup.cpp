@@ -42,24 +42,25 @@ Settings settings_from(const Environment& env) {
 }
 
 bool tallyup_this_line(std::string_view line, std::int64_t number, std::string_view label_buf,
-                       seq::Writer& out) {
+                       seq::Writer& out, std::string_view end_if_none) {
     if (line.empty() || line[0] == '\0')
         return false;
+    seq::Line title(line);
     if (!label_buf.empty()) {
         out.put(std::string_view(thirteen_spaces));
         out.put(label_buf);
         out.put(' ');
     } else {
-        std::size_t space = line.rfind(' ');
+        std::size_t space = title.text.rfind(' ');
         if (space == std::string_view::npos) {
-            // Nothing to replace: the line stays as it is, newline or not.
+            // Nothing to replace: the line stays as it is, end or not.
             out.put(line);
             return true;
         }
-        out.put(line.substr(0, space + 1));
+        out.put(title.text.substr(0, space + 1));
     }
     out.put_number(number);
-    out.put('\n');
+    out.put(title.has_end() ? title.end : end_if_none);
     return true;
 }
 
@@ -69,6 +70,8 @@ int renumber(seq::LineReader& in, seq::Writer& out, const Settings& settings,
     std::int64_t next_number = settings.start_number;
     std::int64_t title_number = 0;
     bool title_pending = false;
+    bool first = true;  // the next run begins with the first line of the input
+    seq::LineEnds ends; // noted at every line that makes the next one a title
     std::string_view lines;
     // Lines come in runs; everything between two title lines goes out in one
     // piece. Once standard output has failed nothing more can arrive, so the
@@ -76,14 +79,25 @@ int renumber(seq::LineReader& in, seq::Writer& out, const Settings& settings,
     while (!out.failed() && in.next_lines(lines)) {
         std::size_t copied = 0; // bytes of the run already handed to `out`
         std::size_t at = 0;     // the start of the next line to look at
+        // The block scan finds date lines at line starts; a first line that
+        // is one only past a byte-order mark is looked at here.
+        bool marked_date = first && lines.starts_with(seq::byte_order_mark) &&
+                           seq::is_date_line(seq::past_byte_order_mark(lines));
+        first = false;
         while (at < lines.size()) {
             bool date = false;
-            if (title_pending) {
+            if (marked_date) {
+                marked_date = false;
+                date = true;
+                at = seq::next_line_start(lines, 0);
+                if (lines[at - 1] == '\n')
+                    ++newlines;
+            } else if (title_pending) {
                 title_pending = false;
-                std::size_t end = seq::line_end(lines, at);
+                std::size_t end = seq::next_line_start(lines, at);
                 std::string_view title = lines.substr(at, end - at);
                 out.put(lines.substr(copied, at - copied));
-                if (!tallyup_this_line(title, title_number, settings.label_buf, out)) {
+                if (!tallyup_this_line(title, title_number, settings.label_buf, out, ends.last())) {
                     std::int64_t line_no = newlines + 1;
                     out.put("error this line ");
                     out.put_number(line_no);
@@ -104,11 +118,14 @@ int renumber(seq::LineReader& in, seq::Writer& out, const Settings& settings,
                 if (at == std::string_view::npos)
                     break;
                 date = true;
-                at = seq::line_end(lines, at);
+                at = seq::next_line_start(lines, at);
                 if (lines[at - 1] == '\n')
                     ++newlines;
             }
             if (date) {
+                // A title without an end of its own, the last line, takes
+                // the end of the line before it.
+                ends.note(lines.substr(0, at));
                 title_number = next_number;
                 // The number stops at the top of its range instead of wrapping.
                 if (next_number != INT64_MAX)
