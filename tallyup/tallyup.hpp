@@ -37,11 +37,11 @@ struct Settings {
 Settings settings_from(const Environment& env);
 
 // Writes one title line to `out`, rewritten with the running number `number`.
-// The rewritten line keeps the end of `line`, or gets `end_if_none` when
-// `line` is a last line without one; the last space is looked for in the
-// text before the end. A line without a space is written as read. Returns
-// false, writing nothing, when the line has no text to rewrite (its first
-// byte is NUL): the run must stop there.
+// The rewritten line keeps the end of `line`, or gets `end_if_none` (a
+// newline or CR LF, never empty) when `line` is a last line without one; the
+// last space is looked for in the text before the end. A line without a
+// space is written as read. Returns false, writing nothing, when the line has
+// no text to rewrite (its first byte is NUL): the run must stop there.
 bool tallyup_this_line(std::string_view line, std::int64_t number, std::string_view label_buf,
                        seq::Writer& out, std::string_view end_if_none = seq::newline);
 
