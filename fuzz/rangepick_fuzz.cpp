@@ -13,7 +13,11 @@
 //   yields the ordinal the copying pass gives the matching sequence;
 // - 00reader.txt and 0Xreader.txt together hold every input line exactly
 //   once, in order, except only the separator line that closes the range,
-//   plus the one newline written at the front;
+//   plus the one line end written at the front: the end of the first input
+//   line, CR LF or a newline (a newline when it has none);
+// - a separator line begins with a form feed, on the first line also after a
+//   UTF-8 byte-order mark, in all three passes alike;
+// - a file whose lines all end in CR LF gives two files whose lines all do;
 // - the selected count is the number of sequences inside the range, so the
 //   two counts of the report add up to the number of sequences.
 
@@ -39,6 +43,26 @@ using fuzz_support::split_lines;
 
 bool is_separator(std::string_view line) {
     return !line.empty() && line[0] == '\f';
+}
+
+// The first line of a file is looked at past a byte-order mark.
+std::string_view past_mark(std::string_view first_line) {
+    if (first_line.substr(0, 3) == "\xEF\xBB\xBF")
+        first_line.remove_prefix(3);
+    return first_line;
+}
+
+bool is_separator_at(const std::vector<std::string_view>& lines, std::size_t k) {
+    return is_separator(k == 0 ? past_mark(lines[0]) : lines[k]);
+}
+
+bool ends_in_crlf(std::string_view line) {
+    return line.size() >= 2 && line.substr(line.size() - 2) == "\r\n";
+}
+
+// A line without its end: a newline, or a CR right before it.
+std::string_view text_of(std::string_view line) {
+    return ends_in_crlf(line) ? line.substr(0, line.size() - 2) : fuzz_support::body(line);
 }
 
 // The plain-number rule, clamped to int.
@@ -71,9 +95,9 @@ int piece(std::string_view p, int dol) {
 std::vector<int> ordinals(const std::vector<std::string_view>& lines) {
     std::vector<int> result;
     int ordinal = 1;
-    for (std::string_view line : lines) {
+    for (std::size_t k = 0; k < lines.size(); ++k) {
         result.push_back(ordinal);
-        if (is_separator(line))
+        if (is_separator_at(lines, k))
             ++ordinal;
     }
     return result;
@@ -85,7 +109,7 @@ int lookup(const std::vector<std::string_view>& lines, int number) {
     std::vector<int> ordinal = ordinals(lines);
     int position = -1; // lines since the line that opened the sequence
     for (std::size_t k = 0; k < lines.size(); ++k) {
-        if (k == 0 || is_separator(lines[k])) {
+        if (k == 0 || is_separator_at(lines, k)) {
             position = 0;
             continue;
         }
@@ -93,7 +117,7 @@ int lookup(const std::vector<std::string_view>& lines, int number) {
             continue;
         position = -1;
         int here = ordinal[k];
-        std::string_view title = fuzz_support::body(lines[k]);
+        std::string_view title = text_of(lines[k]);
         std::size_t space = title.rfind(' ');
         if (space == std::string_view::npos || plain(title.substr(space + 1)) == number)
             return here;
@@ -181,7 +205,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
     std::vector<std::string_view> lines = split_lines(content);
     std::vector<int> ordinal = ordinals(lines);
-    const int sequences = lines.empty() ? 1 : ordinal.back() + (is_separator(lines.back()) ? 1 : 0);
+    const int sequences =
+        lines.empty() ? 1 : ordinal.back() + (is_separator_at(lines, lines.size() - 1) ? 1 : 0);
 
     InputFile file(content);
     int dol_value = -1;
@@ -216,25 +241,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
     // Where each line belongs; the separator line that closes sequence end
     // goes nowhere.
-    std::string want_selected(start == 1 ? "" : "\n");
-    std::string want_others(start == 1 ? "\n" : "");
+    const std::string leading = !lines.empty() && ends_in_crlf(lines[0]) ? "\r\n" : "\n";
+    std::string want_selected(start == 1 ? "" : leading);
+    std::string want_others(start == 1 ? leading : "");
     std::size_t dropped = 0;
     for (std::size_t k = 0; k < lines.size(); ++k) {
         bool inside = ordinal[k] >= start && ordinal[k] <= end;
-        if (inside && is_separator(lines[k]) && ordinal[k] == end)
+        if (inside && is_separator_at(lines, k) && ordinal[k] == end)
             dropped += lines[k].size();
         else
             (inside ? want_selected : want_others).append(lines[k]);
     }
-    FUZZ_CHECK(selected.size() + others.size() + dropped == content.size() + 1,
+    FUZZ_CHECK(selected.size() + others.size() + dropped == content.size() + leading.size(),
                "the outputs do not hold every input line exactly once");
     FUZZ_CHECK(selected == want_selected, "00reader.txt holds the wrong lines");
     FUZZ_CHECK(others == want_others, "0Xreader.txt holds the wrong lines");
+    if (!lines.empty() && std::all_of(lines.begin(), lines.end(), ends_in_crlf)) {
+        for (const std::string* out : {&selected, &others})
+            for (std::string_view line : split_lines(*out))
+                FUZZ_CHECK(ends_in_crlf(line), "a CR LF file gave a line without CR LF");
+    }
 
     // Every sequence inside the range counts, except an empty last sequence
     // that the range starts with: no line of it is ever read.
     long long inside = std::max(0LL, std::min<long long>(end, sequences) - start + 1);
-    bool last_is_empty = lines.empty() || is_separator(lines.back());
+    bool last_is_empty = lines.empty() || is_separator_at(lines, lines.size() - 1);
     if (start == sequences && last_is_empty)
         inside = 0;
     FUZZ_CHECK(count == inside, "the selected count is not the number of sequences in range");

@@ -5,11 +5,16 @@
 // label text, each up to a newline when its flag is set, then the file.
 //
 // Properties: only the line after a date line changes; it becomes the label
-// line or keeps everything up to its last space and gets the running number;
-// every other line is copied byte for byte, so the output has as many lines
-// as the input. A title line whose first byte is NUL stops the run with
-// "error this line N" and status 4 after the lines before it.
+// line or keeps everything up to the last space of its text and gets the
+// running number, and it keeps its own line end (CR LF or a newline), or
+// takes that of the most recent line that had one when it has none; every
+// other line is copied byte for byte, so the output has as many lines as the
+// input. The first line is a date line also past a UTF-8 byte-order mark. A
+// file whose lines all end in CR LF comes out so. A title line whose first
+// byte is NUL stops the run with "error this line N" (a plain newline) and
+// status 4 after the lines before it.
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -54,6 +59,24 @@ std::int64_t plain_number(std::string_view text) {
     return static_cast<std::int64_t>(value);
 }
 
+bool ends_in_crlf(std::string_view line) {
+    return line.size() >= 2 && line.substr(line.size() - 2) == "\r\n";
+}
+
+// The end of a line: CR LF, a newline, or nothing for a last line without.
+std::string_view end_of(std::string_view line) {
+    if (ends_in_crlf(line))
+        return "\r\n";
+    return !line.empty() && line.back() == '\n' ? "\n" : "";
+}
+
+// The first line of a file is tested past a byte-order mark.
+bool opens_with_weekday(std::string_view line, bool first) {
+    if (first && line.substr(0, 3) == "\xEF\xBB\xBF")
+        line.remove_prefix(3);
+    return fuzz_support::opens_with_weekday(line);
+}
+
 struct Expected {
     std::string output;
     int status = 0;
@@ -65,9 +88,15 @@ Expected renumber(std::string_view content, std::int64_t first, std::string_view
     std::int64_t title = 0;
     bool pending = false;
     std::int64_t line_no = 0;
+    std::string_view last_end = "\n"; // of the most recent line that had one
     for (std::string_view line : split_lines(content)) {
         ++line_no;
         std::string written(line);
+        std::string_view end = end_of(line);
+        std::string_view text = line.substr(0, line.size() - end.size());
+        std::string_view new_end = end.empty() ? last_end : end;
+        if (!end.empty())
+            last_end = end;
         if (pending) {
             pending = false;
             if (line[0] == '\0') {
@@ -76,13 +105,14 @@ Expected renumber(std::string_view content, std::int64_t first, std::string_view
                 return result;
             }
             if (!label.empty()) {
-                written =
-                    std::string(13, ' ') + std::string(label) + " " + std::to_string(title) + "\n";
-            } else if (std::size_t space = line.rfind(' '); space != std::string_view::npos) {
-                written = std::string(line.substr(0, space + 1)) + std::to_string(title) + "\n";
+                written = std::string(13, ' ') + std::string(label) + " " + std::to_string(title) +
+                          std::string(new_end);
+            } else if (std::size_t space = text.rfind(' '); space != std::string_view::npos) {
+                written = std::string(text.substr(0, space + 1)) + std::to_string(title) +
+                          std::string(new_end);
             }
         }
-        if (fuzz_support::opens_with_weekday(written)) {
+        if (opens_with_weekday(written, line_no == 1)) {
             title = next;
             if (next != INT64_MAX)
                 ++next;
@@ -131,8 +161,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         for (std::size_t k = 0; k < in_lines.size(); ++k) {
             FUZZ_CHECK(after_date || in_lines[k] == out_lines[k],
                        "a line that does not follow a date line changed");
-            after_date = fuzz_support::opens_with_weekday(out_lines[k]);
+            FUZZ_CHECK(end_of(out_lines[k]) == end_of(in_lines[k]) ||
+                           (end_of(in_lines[k]).empty() && after_date),
+                       "a line end changed");
+            after_date = opens_with_weekday(out_lines[k], k == 0);
         }
+        if (!in_lines.empty() && std::all_of(in_lines.begin(), in_lines.end(), ends_in_crlf))
+            FUZZ_CHECK(std::all_of(out_lines.begin(), out_lines.end(), ends_in_crlf),
+                       "a CR LF file gave a line without CR LF");
     }
     return 0;
 }

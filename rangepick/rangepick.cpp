@@ -81,6 +81,19 @@ const char* output_named_by(int input) {
     return nullptr;
 }
 
+// The first line of a run of lines that starts at a line start.
+std::string_view first_line_of(std::string_view lines) {
+    return lines.substr(0, seq::next_line_start(lines, 0));
+}
+
+// True for the first line of an input that is a separator line only past a
+// byte-order mark. The separator scans find form feeds at line starts, so
+// such a line is counted, routed and numbered by hand.
+bool is_marked_separator_line(std::string_view first_line) {
+    return first_line.starts_with(seq::byte_order_mark) &&
+           seq::is_separator_line(seq::past_byte_order_mark(first_line));
+}
+
 } // namespace
 
 PassResult cnv_dol_init(const std::string& filename, int& dol_value) {
@@ -90,9 +103,14 @@ PassResult cnv_dol_init(const std::string& filename, int& dol_value) {
         return PassResult::cannot_open;
     seq::LineReader in(fd);
     std::int64_t count = 1;
+    bool first = true;
     std::string_view lines;
-    while (in.next_lines(lines))
+    while (in.next_lines(lines)) {
+        if (first && is_marked_separator_line(first_line_of(lines)))
+            ++count;
+        first = false;
         count += seq::count_separator_lines(lines);
+    }
     int error = in.error();
     ::close(fd);
     if (error != 0) {
@@ -124,10 +142,11 @@ std::optional<int> search_seq_no(const std::string& filename, int number) {
     std::optional<int> found = 0;
     std::string_view line;
     while (in.next(line)) {
-        if (first || seq::is_separator_line(line)) {
+        bool separator = seq::is_separator_line(first ? seq::past_byte_order_mark(line) : line);
+        if (first || separator) {
             // A separator line that opens the file closes an empty first
             // sequence, just as the counting pass sees it.
-            ordinal += (first && seq::is_separator_line(line)) ? 2 : 1;
+            ordinal += (first && separator) ? 2 : 1;
             first = false;
             position = 0;
             title_pending = true;
@@ -136,9 +155,7 @@ std::optional<int> search_seq_no(const std::string& filename, int number) {
         if (!title_pending || ++position != 2)
             continue;
         title_pending = false;
-        std::string_view title = line;
-        if (seq::LineReader::has_newline(title))
-            title.remove_suffix(1);
+        std::string_view title = seq::text_of(line);
         std::size_t space = title.rfind(' ');
         if (space == std::string_view::npos) {
             std::string message = "rangepick: -t opt tile line error: ";
@@ -217,17 +234,42 @@ std::int64_t separators_within(std::int64_t ordinal, Range range) {
     return INT64_MAX;
 }
 
+// The separator line that comes after `skip` others, as
+// seq::find_separator_line finds it, but counting the first line of the
+// input too when `marked_first` tells that it is a separator line past a
+// byte-order mark.
+std::size_t find_separator_line(std::string_view lines, std::size_t from, std::int64_t& skip,
+                                bool marked_first) {
+    if (marked_first && from == 0) {
+        if (skip <= 0)
+            return 0;
+        --skip;
+        from = seq::next_line_start(lines, 0);
+    }
+    return seq::find_separator_line(lines, from, skip);
+}
+
 } // namespace
 
 CopyCounts copy_sequences(seq::LineReader& in, seq::Writer& selected, seq::Writer& others,
                           Range range) {
-    (range.start == 1 ? others : selected).put('\n');
+    // The leading blank line goes to the file that does not receive sequence
+    // 1 and takes the end of the input's first line, so it waits for it.
+    seq::Writer& leading = range.start == 1 ? others : selected;
+    bool first = true;
     std::int64_t ordinal = 1;
     std::int64_t count = 0;
     bool inside = false;
     auto in_range = [&] { return ordinal >= range.start && ordinal <= range.end; };
     std::string_view lines;
     while (in.next_lines(lines)) {
+        bool marked_first = false;
+        if (first) {
+            first = false;
+            std::string_view first_line = first_line_of(lines);
+            leading.put(seq::LineEnds().of(first_line));
+            marked_first = is_marked_separator_line(first_line);
+        }
         // Only separator lines are looked at alone; the bytes between two
         // changes of destination go out in one piece, however many
         // sequences they hold.
@@ -252,7 +294,7 @@ CopyCounts copy_sequences(seq::LineReader& in, seq::Writer& selected, seq::Write
             // looked at one by one.
             std::int64_t skip = separators_within(ordinal, range);
             std::int64_t left = skip;
-            std::size_t at = seq::find_separator_line(lines, pos, left);
+            std::size_t at = find_separator_line(lines, pos, left, marked_first);
             std::int64_t passed = skip - left;
             std::size_t run_end = at == lines.npos ? lines.size() : at;
             if (run_end > pos) {
@@ -282,6 +324,8 @@ CopyCounts copy_sequences(seq::LineReader& in, seq::Writer& selected, seq::Write
         }
         emit();
     }
+    if (first)
+        leading.put(seq::newline);
     // The sequence still open at the end is counted when it lies inside the
     // range; the empty one after the separator that closes the range is not.
     if (inside && ordinal <= range.end)

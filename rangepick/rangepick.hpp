@@ -39,7 +39,8 @@ int piece_value(std::string_view piece, int dol_value);
 
 // The ordinal of the first sequence whose title number is `number`; 0 when
 // none is, 1 when the file cannot be opened. A title line without a space is
-// reported and its sequence taken as the match. Sequences are numbered as
+// reported and its sequence taken as the match; the title is the text of the
+// line, without its end. Sequences are numbered as
 // the counting and copying passes number them. Empty after a read error.
 std::optional<int> search_seq_no(const std::string& filename, int number);
 
@@ -59,8 +60,9 @@ struct CopyCounts {
     std::int64_t sequences = 1;
 };
 
-// The copying pass: writes the leading newline to the file that does not
-// receive sequence 1, then routes every line of `in`.
+// The copying pass: writes the leading blank line to the file that does not
+// receive sequence 1, with the end of the first line of `in` (a newline when
+// it has none), then routes every line of `in`.
 CopyCounts copy_sequences(seq::LineReader& in, seq::Writer& selected, seq::Writer& others,
                           Range range);
 

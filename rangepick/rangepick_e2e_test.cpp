@@ -21,6 +21,17 @@ const std::string seq1 = "\nMon 1\nFirst 10\nb1\n";
 const std::string seq2 = "Tue 2\nSecond 20\nb2\n";
 const std::string seq3 = "Wed 3\nThird 30\nb3\n";
 
+// Turns every newline of a text into CR LF.
+std::string crlf(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
 std::string report(int selected, int total) {
     return "00reader.txt is created (" + std::to_string(selected) + " from " +
            std::to_string(total) + " sequence(s))\n0Xreader.txt is created (" +
@@ -188,6 +199,25 @@ INSTANTIATE_TEST_SUITE_P(
              0,
              "\nMon\nT 5\n",
              "\f\n"},
+        // CR LF files come out in CR LF, the leading blank line included; a
+        // byte-order mark before the first separator line numbers sequences
+        // alike in all three passes.
+        Case{"crlf_file",
+             {"2,2", "IN"},
+             crlf(three),
+             report(1, 3),
+             0,
+             crlf("\n" + seq2),
+             crlf(seq1 + "\f\n" + seq3)},
+        Case{"crlf_t_marked_separator",
+             {"-t", "6,6", "IN"},
+             "\xEF\xBB\xBF" + crlf("\f\nMon\nT 5\n\f\nTue\nT 6\n"),
+             "00reader.txt is created, start-end: 3-3, 1 from 3 sequence(s)\n"
+             "0Xreader.txt is created (2 from 3 sequence(s))\n"
+             "Thank you for using rangepick V2.0, Tavrin.\n",
+             0,
+             crlf("\nTue\nT 6\n"),
+             "\xEF\xBB\xBF" + crlf("\f\nMon\nT 5\n\f\n")},
         // Quiet runs.
         Case{"q_option", {"-q", "2,2", "IN"}, three, "", 0, "\n" + seq2, seq1 + "\f\n" + seq3},
         Case{"qt_option", {"-qt", "20,20", "IN"}, three, "", 0, "\n" + seq2, seq1 + "\f\n" + seq3},

@@ -75,6 +75,18 @@ struct CopyCase {
     int count;
 };
 
+void expect_copy(const CopyCase& c, std::size_t chunk) {
+    auto in = seq::LineReader::from_memory(c.input, chunk);
+    std::string selected, others;
+    seq::Writer selected_out(&selected), others_out(&others);
+    rangepick::CopyCounts counts = rangepick::copy_sequences(in, selected_out, others_out, c.range);
+    selected_out.close();
+    others_out.close();
+    EXPECT_EQ(selected, c.selected) << c.name << ", chunk " << chunk;
+    EXPECT_EQ(others, c.others) << c.name << ", chunk " << chunk;
+    EXPECT_EQ(counts.selected, c.count) << c.name << ", chunk " << chunk;
+}
+
 TEST(CopySequences, RoutesEveryLine) {
     const CopyCase cases[] = {
         {"middle",
@@ -116,19 +128,110 @@ TEST(CopySequences, RoutesEveryLine) {
          std::string(2047, 'x') + "\f" + std::string(952, 'y') + "\n\f\n",
          1},
     };
+    for (const auto& c : cases)
+        for (std::size_t chunk : {3u, 4096u})
+            expect_copy(c, chunk);
+}
+
+// Turns every newline of a text into CR LF.
+std::string crlf(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+const std::string mark = "\xEF\xBB\xBF";
+
+// Lines that end in CR LF are routed as whole lines with their ends, and the
+// leading blank line takes the end of the input's first line. Refills of one
+// to three bytes part a CR from its newline. The counting pass, reading the
+// same file, meets as many sequences as the copying pass.
+TEST(CopySequences, RoutesCrLfLinesWhole) {
+    const CopyCase cases[] = {
+        {"middle",
+         crlf(three),
+         {2, 2},
+         crlf("\nTue a\nT 2\nb2\n"),
+         crlf("\nMon a\nT 1\nb1\n\f\nWed a\nT 3\nb3\n"),
+         1},
+        {"first_two",
+         crlf(three),
+         {1, 2},
+         crlf("\nMon a\nT 1\nb1\n\f\nTue a\nT 2\nb2\n"),
+         crlf("\nWed a\nT 3\nb3\n"),
+         2},
+        {"last_two",
+         crlf(three),
+         {2, 3},
+         crlf("\nTue a\nT 2\nb2\n\f\nWed a\nT 3\nb3\n"),
+         crlf("\nMon a\nT 1\nb1\n\f\n"),
+         2},
+        {"closing_separator", crlf("\nA\n\f\nB\n\f\n"), {1, 2}, crlf("\nA\n\f\nB\n"), "\r\n", 2},
+        {"last_line_without_end", "\r\nA\r\n\f\r\nB", {2, 2}, "\r\nB", "\r\nA\r\n\f\r\n", 1},
+        {"mixed_first_line_crlf",
+         "\r\nA\n\f\nB\r\n\f\r\nC\n",
+         {2, 2},
+         "\r\nB\r\n",
+         "\r\nA\n\f\nC\n",
+         1},
+        {"mixed_first_line_lf", "\nA\r\n\f\r\nB\r\n", {2, 2}, "\nB\r\n", "\nA\r\n\f\r\n", 1},
+        // A CR before anything but a newline is text: "\r\f" opens no
+        // separator line, and a last line may end in a lone CR.
+        {"lone_cr_is_text",
+         "\r\nA\rB\r\n\r\f\r\n\f\r\nC\r",
+         {2, 2},
+         "\r\nC\r",
+         "\r\nA\rB\r\n\r\f\r\n\f\r\n",
+         1},
+        {"one_line_without_end", "A\r", {2, 2}, "\n", "A\r", 0},
+        {"lone_cr_alone", "\r", {1, 1}, "\r", "\n", 1},
+        // A byte-order mark before the form feed of the first line leaves it
+        // a separator line, which closes an empty sequence 1.
+        {"marked_separator_opens_file",
+         mark + "\f\r\nMon\r\nT 5\r\n",
+         {2, 2},
+         "\r\nMon\r\nT 5\r\n",
+         mark + "\f\r\n",
+         1},
+        {"marked_separator_closes_range",
+         mark + "\f\r\nMon\r\nT 5\r\n",
+         {1, 1},
+         "",
+         "\r\nMon\r\nT 5\r\n",
+         1},
+        {"marked_separator_without_end", mark + "\f", {2, 2}, "\n", mark + "\f", 0},
+        {"mark_before_blank_line",
+         mark + "\r\nA\r\n\f\r\nB\r\n",
+         {2, 2},
+         "\r\nB\r\n",
+         mark + "\r\nA\r\n\f\r\n",
+         1},
+        // Only the first line of the input may carry the mark.
+        {"mark_on_a_later_line",
+         "\r\nA\r\n" + mark + "\f\r\nB\r\n",
+         {1, 1},
+         "\r\nA\r\n" + mark + "\f\r\nB\r\n",
+         "\r\n",
+         1},
+    };
+    testing_support::TempDir dir;
     for (const auto& c : cases) {
-        for (std::size_t chunk : {3u, 4096u}) {
-            auto in = seq::LineReader::from_memory(c.input, chunk);
-            std::string selected, others;
-            seq::Writer selected_out(&selected), others_out(&others);
-            rangepick::CopyCounts counts =
-                rangepick::copy_sequences(in, selected_out, others_out, c.range);
-            selected_out.close();
-            others_out.close();
-            EXPECT_EQ(selected, c.selected) << c.name;
-            EXPECT_EQ(others, c.others) << c.name;
-            EXPECT_EQ(counts.selected, c.count) << c.name;
-        }
+        for (std::size_t chunk : {1u, 2u, 3u, 4096u})
+            expect_copy(c, chunk);
+        dir.write("in.seq", c.input);
+        int dol_value = 0;
+        EXPECT_EQ(rangepick::cnv_dol_init(dir.file("in.seq"), dol_value),
+                  rangepick::PassResult::ok);
+        auto in = seq::LineReader::from_memory(c.input);
+        std::string selected, others;
+        seq::Writer selected_out(&selected), others_out(&others);
+        EXPECT_EQ(rangepick::copy_sequences(in, selected_out, others_out, c.range).sequences,
+                  dol_value)
+            << c.name;
     }
 }
 
@@ -159,6 +262,33 @@ TEST(SearchSeqNo, FindsTheFirstSequenceWithTheTitleNumber) {
         {"leading_separator_next", "\f\nMon\nT 5\n\f\nTue\nT 6\n", 6, 3, ""},
         {"no_leading_blank", "Mon\nT 1\nbody 7\n", 7, 1, ""},
         {"long_title", "\nMon\n" + std::string(3000, 'x') + " 31\n", 31, 1, ""},
+    };
+    testing_support::TempDir dir;
+    for (const auto& c : cases) {
+        dir.write("in.seq", c.file);
+        testing::internal::CaptureStderr();
+        std::optional<int> found = rangepick::search_seq_no(dir.file("in.seq"), c.number);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(found, std::optional(c.ordinal)) << c.name;
+        EXPECT_EQ(err, c.err) << c.name;
+    }
+}
+
+// The title is the title line without its end, whichever end it has; the
+// lookup numbers a separator line behind a byte-order mark as the other
+// passes do.
+TEST(SearchSeqNo, ReadsTitlesOfCrLfLines) {
+    const LookupCase cases[] = {
+        {"crlf_title", crlf("\nMon\nT 10\n\f\nTue\nBasic 7\n"), 7, 2, ""},
+        {"mixed_ends", "\nMon\r\nT 3\n\f\r\nTue\nT 4\r\n", 4, 2, ""},
+        {"crlf_last_line_without_end", "\r\nMon\r\nT 3\r\n\f\r\nTue\r\nT 44", 44, 2, ""},
+        {"title_without_space", crlf("\nMon\nNoSpace\n"), 9, 1,
+         "rangepick: -t opt tile line error: NoSpace\n"},
+        // A CR not before a newline is a byte of the title.
+        {"title_without_space_lone_cr", "\r\nMon\r\nNoSpace\r", 9, 1,
+         "rangepick: -t opt tile line error: NoSpace\r\n"},
+        {"marked_separator_first", mark + crlf("\f\nMon\nT 5\n\f\nTue\nT 6\n"), 6, 3, ""},
+        {"marked_blank_line_first", mark + crlf("\nMon\nT 5\n"), 5, 1, ""},
     };
     testing_support::TempDir dir;
     for (const auto& c : cases) {

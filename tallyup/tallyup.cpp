@@ -42,24 +42,32 @@ Settings settings_from(const Environment& env) {
 }
 
 bool tallyup_this_line(std::string_view line, std::int64_t number, std::string_view label_buf,
-                       seq::Writer& out) {
+                       seq::Writer& out, std::string_view end_if_none) {
     if (line.empty() || line[0] == '\0')
         return false;
+    std::string_view end = seq::end_of(line);
+    if (end.empty())
+        end = end_if_none;
     if (!label_buf.empty()) {
         out.put(std::string_view(thirteen_spaces));
         out.put(label_buf);
         out.put(' ');
     } else {
+        // A line end holds no space, so the last space of the line is the
+        // last space of its text.
         std::size_t space = line.rfind(' ');
         if (space == std::string_view::npos) {
-            // Nothing to replace: the line stays as it is, newline or not.
+            // Nothing to replace: the line stays as it is, end or not.
             out.put(line);
             return true;
         }
         out.put(line.substr(0, space + 1));
     }
     out.put_number(number);
-    out.put('\n');
+    // One or two bytes: put byte by byte, they cost no call.
+    if (end.size() > 1)
+        out.put(end.front());
+    out.put(end.back());
     return true;
 }
 
@@ -69,6 +77,20 @@ int renumber(seq::LineReader& in, seq::Writer& out, const Settings& settings,
     std::int64_t next_number = settings.start_number;
     std::int64_t title_number = 0;
     bool title_pending = false;
+    bool first = true; // the next run begins with the first line of the input
+    // A title without an end of its own takes the end of the line before it.
+    // Only the last line of the input lacks an end, and the reader hands such
+    // a line out as a run of its own: the end noted after the run before it
+    // is the one it takes.
+    seq::LineEnds ends;
+    // A date line makes the next line a title with the next number.
+    auto open_title = [&] {
+        title_number = next_number;
+        // The number stops at the top of its range instead of wrapping.
+        if (next_number != INT64_MAX)
+            ++next_number;
+        title_pending = true;
+    };
     std::string_view lines;
     // Lines come in runs; everything between two title lines goes out in one
     // piece. Once standard output has failed nothing more can arrive, so the
@@ -76,6 +98,18 @@ int renumber(seq::LineReader& in, seq::Writer& out, const Settings& settings,
     while (!out.failed() && in.next_lines(lines)) {
         std::size_t copied = 0; // bytes of the run already handed to `out`
         std::size_t at = 0;     // the start of the next line to look at
+        // The block scan finds date lines at line starts; a first line that
+        // is one only past a byte-order mark is taken here.
+        if (first) {
+            first = false;
+            if (lines.starts_with(seq::byte_order_mark) &&
+                seq::is_date_line(seq::past_byte_order_mark(lines))) {
+                at = seq::next_line_start(lines, 0);
+                if (lines[at - 1] == '\n')
+                    ++newlines;
+                open_title();
+            }
+        }
         while (at < lines.size()) {
             bool date = false;
             if (title_pending) {
@@ -83,7 +117,7 @@ int renumber(seq::LineReader& in, seq::Writer& out, const Settings& settings,
                 std::size_t end = seq::next_line_start(lines, at);
                 std::string_view title = lines.substr(at, end - at);
                 out.put(lines.substr(copied, at - copied));
-                if (!tallyup_this_line(title, title_number, settings.label_buf, out)) {
+                if (!tallyup_this_line(title, title_number, settings.label_buf, out, ends.last())) {
                     std::int64_t line_no = newlines + 1;
                     out.put("error this line ");
                     out.put_number(line_no);
@@ -108,15 +142,11 @@ int renumber(seq::LineReader& in, seq::Writer& out, const Settings& settings,
                 if (lines[at - 1] == '\n')
                     ++newlines;
             }
-            if (date) {
-                title_number = next_number;
-                // The number stops at the top of its range instead of wrapping.
-                if (next_number != INT64_MAX)
-                    ++next_number;
-                title_pending = true;
-            }
+            if (date)
+                open_title();
         }
         out.put(lines.substr(copied));
+        ends.note(lines);
     }
     if (in.error() != 0) {
         seq::report_read_error(program, name, in.error());

@@ -3,14 +3,16 @@
 //
 // The line after each date line is the title line. Without a label, the text
 // after its last space becomes the running number; with a label, the whole
-// line becomes thirteen spaces, the label, a space and the number. Every other
-// line is copied byte for byte.
+// line becomes thirteen spaces, the label, a space and the number, ended as
+// the title line was (newline or CR LF). Every other line is copied byte for
+// byte.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "line.hpp"
 #include "line_reader.hpp"
 #include "writer.hpp"
 
@@ -35,10 +37,13 @@ struct Settings {
 Settings settings_from(const Environment& env);
 
 // Writes one title line to `out`, rewritten with the running number `number`.
-// Returns false, writing nothing, when the line has no text to rewrite (its
-// first byte is NUL): the run must stop there.
+// The rewritten line keeps the end of `line`, or gets `end_if_none` (a
+// newline or CR LF, never empty) when `line` is a last line without one; the
+// last space is looked for in the text before the end. A line without a
+// space is written as read. Returns false, writing nothing, when the line has
+// no text to rewrite (its first byte is NUL): the run must stop there.
 bool tallyup_this_line(std::string_view line, std::int64_t number, std::string_view label_buf,
-                       seq::Writer& out);
+                       seq::Writer& out, std::string_view end_if_none = seq::newline);
 
 // Copies `in` to `out`, renumbering every title line. Returns 0 at the end of
 // the input, 4 after "error this line N" for a title line without text, and 1

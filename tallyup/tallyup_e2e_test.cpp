@@ -147,4 +147,33 @@ TEST(TallyupCommand, RenumbersAFileLargerThanItsBuffers) {
     EXPECT_TRUE(result.out == expected) << "output differs, " << result.out.size() << " bytes";
 }
 
+// A CR LF file keeps its ends, also where a CR and its newline lie on two
+// sides of the end of a mapped window (every mebibyte): here a title line's
+// CR at the end of the first window and a date line's CR at the end of the
+// second.
+TEST(TallyupCommand, RenumbersACrLfFileAcrossMappedWindows) {
+    const std::size_t window = 1 << 20;
+    std::string input = "\r\n", expected = "\r\n";
+    auto pad_to = [&](std::size_t offset) {
+        std::string pad(offset - input.size() - 2, 'b');
+        pad += "\r\n";
+        input += pad;
+        expected += pad;
+    };
+    pad_to(window - 1 - std::string("Mon A\r\nFigure 7").size());
+    input += "Mon A\r\nFigure 7\r\n";
+    expected += "Mon A\r\nFigure 1\r\n";
+    ASSERT_EQ(input.find("7\r\n") + 1, window - 1);
+    pad_to(2 * window - 1 - std::string("\f\r\nTue B").size());
+    input += "\f\r\nTue B\r\nPlus 3\r\nend";
+    expected += "\f\r\nTue B\r\nPlus 2\r\nend";
+    ASSERT_EQ(input.find("Tue B\r\n") + 5, 2 * window - 1);
+    TempDir dir;
+    dir.write("crlf", input);
+    auto result = run_tallyup({dir.file("crlf")});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(result.out == expected) << "output differs, " << result.out.size() << " bytes";
+}
+
 } // namespace

@@ -53,6 +53,40 @@ TEST(TallyupThisLine, RewritesTheTextAfterTheLastSpaceOrTheWholeLineWithALabel) 
     }
 }
 
+// The rewritten title keeps the end of the line it replaces; a last line
+// without one gets the end it is given. The last space is looked for before
+// the end, and a CR that stands before anything but a newline is text.
+TEST(TallyupThisLine, KeepsTheEndOfTheLineItReplaces) {
+    struct Case {
+        const char* name;
+        std::string line;
+        std::string label;
+        std::string end_if_none;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"crlf", "Basic warmup 7\r\n", "", "\n", "Basic warmup 3\r\n"},
+        {"crlf_trailing_space", "Title 5 \r\n", "", "\n", "Title 5 3\r\n"},
+        {"crlf_no_space_unchanged", "Warmup\r\n", "", "\n", "Warmup\r\n"},
+        {"crlf_empty_line_unchanged", "\r\n", "", "\n", "\r\n"},
+        {"crlf_one_space", " \r\n", "", "\n", " 3\r\n"},
+        {"cr_inside_is_text", "A\rB 7\r\n", "", "\n", "A\rB 3\r\n"},
+        {"own_end_wins", "Title 9\n", "", "\r\n", "Title 3\n"},
+        {"no_end_gets_the_given_one", "Title 9", "", "\r\n", "Title 3\r\n"},
+        {"lone_cr_is_replaced", "Title 7\r", "", "\r\n", "Title 3\r\n"},
+        {"lone_cr_no_space_unchanged", "Warmup\r", "", "\r\n", "Warmup\r"},
+        {"label_crlf", "Basic 7\r\n", "easy c1", "\n", thirteen + "easy c1 3\r\n"},
+        {"label_no_end", "x", "easy c1", "\r\n", thirteen + "easy c1 3\r\n"},
+    };
+    for (const auto& c : cases) {
+        std::string written;
+        seq::Writer out(&written);
+        EXPECT_TRUE(tallyup::tallyup_this_line(c.line, 3, c.label, out, c.end_if_none)) << c.name;
+        ASSERT_TRUE(out.flush());
+        EXPECT_EQ(written, c.written) << c.name;
+    }
+}
+
 TEST(TallyupThisLine, RefusesALineThatBeginsWithNul) {
     for (std::string label : {"", "easy c1"}) {
         std::string written;
@@ -94,7 +128,7 @@ class Renumber : public ::testing::TestWithParam<FileCase> {};
 // sides of a block boundary and long lines outgrow the block.
 TEST_P(Renumber, WritesTheFileWithItsTitlesRenumbered) {
     const FileCase& c = GetParam();
-    for (std::size_t chunk : {1u, 5u, 64u, 4096u}) {
+    for (std::size_t chunk : {1u, 2u, 3u, 5u, 64u, 4096u}) {
         auto in = seq::LineReader::from_memory(c.input, chunk);
         std::string sink;
         seq::Writer out(&sink);
@@ -107,6 +141,19 @@ TEST_P(Renumber, WritesTheFileWithItsTitlesRenumbered) {
 const std::string worked = "\nMon A\nBasic warmup 7\nheads star thru\n\f\n"
                            "Tue B\nPlus practice 3\nsides pass thru\n";
 const std::string long_date = "Wed " + std::string(2996, 'd') + "\n";
+
+// Turns every newline of a text into CR LF.
+std::string crlf(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+const std::string mark = "\xEF\xBB\xBF";
 
 INSTANTIATE_TEST_SUITE_P(
     Tallyup, Renumber,
@@ -170,6 +217,60 @@ INSTANTIATE_TEST_SUITE_P(
                  "Mon A\n\0\n"s,
                  {1, "L"},
                  "Mon A\nerror this line 2\n",
+                 4},
+        // CR LF files: every title keeps its own end, a last title without
+        // one takes the end of the date line before it.
+        FileCase{"crlf_worked_example",
+                 crlf(worked),
+                 {},
+                 crlf("\nMon A\nBasic warmup 1\nheads star thru\n\f\n"
+                      "Tue B\nPlus practice 2\nsides pass thru\n")},
+        FileCase{"crlf_worked_example_from_12_with_label",
+                 crlf(worked),
+                 {12, "easy c1"},
+                 crlf("\nMon A\n" + thirteen + "easy c1 12\nheads star thru\n\f\n" + "Tue B\n" +
+                      thirteen + "easy c1 13\nsides pass thru\n")},
+        FileCase{"mixed_ends_kept_line_by_line",
+                 "\nMon A\r\nBasic 7\nx\r\n\f\nTue B\nPlus 3\r\n",
+                 {},
+                 "\nMon A\r\nBasic 1\nx\r\n\f\nTue B\nPlus 2\r\n"},
+        FileCase{"crlf_last_title_without_end", "\r\nMon A\r\nt 9", {}, "\r\nMon A\r\nt 1\r\n"},
+        FileCase{"last_title_takes_the_date_line_end",
+                 "x\r\nMon A\nt 9",
+                 {1, "L"},
+                 "x\r\nMon A\n" + thirteen + "L 1\n"},
+        FileCase{"last_title_lone_cr_replaced", "Mon A\r\nTitle 7\r", {}, "Mon A\r\nTitle 1\r\n"},
+        FileCase{"crlf_title_without_space_uses_its_number",
+                 crlf("Mon A\nWarmup\nTue B\nt 9\n"),
+                 {},
+                 crlf("Mon A\nWarmup\nTue B\nt 2\n")},
+        FileCase{"crlf_two_date_lines_chain",
+                 crlf("Mon A\nTue B 7\nt 9\nu 9\n"),
+                 {},
+                 crlf("Mon A\nTue B 1\nt 2\nu 9\n")},
+        FileCase{"crlf_empty_title_with_label",
+                 crlf("Mon A\n\nx\n"),
+                 {1, "L"},
+                 crlf("Mon A\n" + thirteen + "L 1\nx\n")},
+        // A weekday is looked for past a byte-order mark on the first line
+        // only; the mark stays where it was.
+        FileCase{"marked_date_line_first",
+                 mark + crlf("Mon A\nBasic 7\nx\n"),
+                 {},
+                 mark + crlf("Mon A\nBasic 1\nx\n")},
+        FileCase{"marked_date_line_alone", mark + "Sun ", {}, mark + "Sun "},
+        FileCase{"marked_blank_line_first",
+                 mark + crlf("\nMon A\nt 7\n"),
+                 {},
+                 mark + crlf("\nMon A\nt 1\n")},
+        FileCase{"mark_on_a_later_line",
+                 "\r\n" + mark + "Mon A\r\nt 7\r\n",
+                 {},
+                 "\r\n" + mark + "Mon A\r\nt 7\r\n"},
+        FileCase{"crlf_title_starting_with_nul_stops",
+                 "\r\nMon A\r\n\0t 1\r\nafter\r\n"s,
+                 {},
+                 "\r\nMon A\r\nerror this line 3\n",
                  4}),
     [](const auto& info) {
         return std::string(info.param.name) + "_" + std::to_string(info.index);
