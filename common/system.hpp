@@ -74,8 +74,9 @@ void unmap(const char* data, std::size_t length);
 void report_truncated_mappings();
 
 // Copies up to `length` bytes from the offset of `from` to that of `to`,
-// inside the system where it can; returns the count, 0 at the end of `from`.
-std::ptrdiff_t copy(int from, int to, std::size_t length);
+// inside the system where it can. Returns the count, 0 at the end of `from`,
+// or -1 with `write_failed` telling whether writing (or else reading) failed.
+std::ptrdiff_t copy(int from, int to, std::size_t length, bool& write_failed);
 
 // The system's text for an errno value.
 std::string error_text(int error);

@@ -162,7 +162,8 @@ void report_truncated_mappings() {
     ::sigaction(SIGBUS, &action, nullptr);
 }
 
-std::ptrdiff_t copy(int from, int to, std::size_t length) {
+std::ptrdiff_t copy(int from, int to, std::size_t length, bool& write_failed) {
+    write_failed = false;
 #if SUITE_LINUX_CALLS
     // Inside the kernel, without passing through this program, where both
     // ends allow it (two regular files); the plain loop below takes over
@@ -170,9 +171,13 @@ std::ptrdiff_t copy(int from, int to, std::size_t length) {
     static int refused_from = -1, refused_to = -1;
     if (from != refused_from || to != refused_to) {
         ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, length, 0);
-        if (n >= 0 || (errno != EXDEV && errno != EINVAL && errno != ENOSYS &&
-                       errno != EOPNOTSUPP && errno != EBADF))
+        if (n >= 0)
             return n;
+        if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP &&
+            errno != EBADF) {
+            write_failed = errno == ENOSPC || errno == EFBIG || errno == EDQUOT;
+            return -1;
+        }
         refused_from = from;
         refused_to = to;
     }
@@ -186,6 +191,7 @@ std::ptrdiff_t copy(int from, int to, std::size_t length) {
         if (put <= 0) {
             if (put == 0)
                 errno = EIO;
+            write_failed = true;
             return -1;
         }
         done += static_cast<std::size_t>(put);

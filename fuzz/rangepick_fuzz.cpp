@@ -65,36 +65,39 @@ std::string_view text_of(std::string_view line) {
     return ends_in_crlf(line) ? line.substr(0, line.size() - 2) : fuzz_support::body(line);
 }
 
-// The plain-number rule, clamped to int.
-int plain(std::string_view text) {
+// The plain-number rule, clamped to the 64-bit range: the magnitude is
+// summed without a sign and stops growing once past any 64-bit value.
+std::int64_t plain(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
         ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-'))
         negative = text[i++] == '-';
-    long long value = 0;
+    const std::uint64_t beyond = std::uint64_t{1} << 63; // INT64_MAX + 1
+    std::uint64_t magnitude = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = std::min<long long>(value * 10 + (text[i] - '0'), 1LL << 40);
+        magnitude =
+            magnitude > beyond / 10 ? beyond : std::min(magnitude * 10 + (text[i] - '0'), beyond);
     if (negative)
-        value = -value;
-    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+        return magnitude == beyond ? INT64_MIN : -static_cast<std::int64_t>(magnitude);
+    return magnitude == beyond ? INT64_MAX : static_cast<std::int64_t>(magnitude);
 }
 
-int piece(std::string_view p, int dol) {
+std::int64_t piece(std::string_view p, std::int64_t dol) {
     if (p.empty() || (p[0] != '$' && p[0] != 'M'))
         return plain(p);
-    long long value = dol;
-    if (p.size() >= 3 && p[1] == '-' && p[2] >= '0' && p[2] <= '9')
-        value -= plain(p.substr(2));
-    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+    if (p.size() < 3 || p[1] != '-' || p[2] < '0' || p[2] > '9')
+        return dol;
+    std::int64_t offset = plain(p.substr(2)); // never negative
+    return dol < INT64_MIN + offset ? INT64_MIN : dol - offset;
 }
 
 // The ordinal of each line as the copying pass sees it: 1 plus the separator
 // lines before it.
-std::vector<int> ordinals(const std::vector<std::string_view>& lines) {
-    std::vector<int> result;
-    int ordinal = 1;
+std::vector<std::int64_t> ordinals(const std::vector<std::string_view>& lines) {
+    std::vector<std::int64_t> result;
+    std::int64_t ordinal = 1;
     for (std::size_t k = 0; k < lines.size(); ++k) {
         result.push_back(ordinal);
         if (is_separator_at(lines, k))
@@ -105,8 +108,8 @@ std::vector<int> ordinals(const std::vector<std::string_view>& lines) {
 
 // The title lookup: the title line of a sequence is the second line after
 // the line that opens it (the first line of the file, or a separator line).
-int lookup(const std::vector<std::string_view>& lines, int number) {
-    std::vector<int> ordinal = ordinals(lines);
+std::int64_t lookup(const std::vector<std::string_view>& lines, std::int64_t number) {
+    std::vector<std::int64_t> ordinal = ordinals(lines);
     int position = -1; // lines since the line that opened the sequence
     for (std::size_t k = 0; k < lines.size(); ++k) {
         if (k == 0 || is_separator_at(lines, k)) {
@@ -116,7 +119,7 @@ int lookup(const std::vector<std::string_view>& lines, int number) {
         if (position < 0 || ++position != 2)
             continue;
         position = -1;
-        int here = ordinal[k];
+        std::int64_t here = ordinal[k];
         std::string_view title = text_of(lines[k]);
         std::size_t space = title.rfind(' ');
         if (space == std::string_view::npos || plain(title.substr(space + 1)) == number)
@@ -125,9 +128,9 @@ int lookup(const std::vector<std::string_view>& lines, int number) {
     return 0;
 }
 
-std::optional<rangepick::Range> resolve(std::string_view text, int dol, bool titles,
+std::optional<rangepick::Range> resolve(std::string_view text, std::int64_t dol, bool titles,
                                         const std::vector<std::string_view>& lines) {
-    auto number = [&](int n) { return titles ? lookup(lines, n) : n; };
+    auto number = [&](std::int64_t n) { return titles ? lookup(lines, n) : n; };
     std::size_t comma = text.find(',');
     if (comma == std::string_view::npos)
         return rangepick::Range{1, number(piece(text, dol))};
@@ -137,7 +140,7 @@ std::optional<rangepick::Range> resolve(std::string_view text, int dol, bool tit
         return rangepick::Range{1, dol};
     if (before.empty())
         return rangepick::Range{1, number(piece(after, dol))};
-    int start = number(piece(before, dol));
+    std::int64_t start = number(piece(before, dol));
     if (after.empty())
         return rangepick::Range{start, dol};
     return rangepick::Range{start, number(piece(after, dol))};
@@ -204,19 +207,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         return 0;
 
     std::vector<std::string_view> lines = split_lines(content);
-    std::vector<int> ordinal = ordinals(lines);
-    const int sequences =
+    std::vector<std::int64_t> ordinal = ordinals(lines);
+    const std::int64_t sequences =
         lines.empty() ? 1 : ordinal.back() + (is_separator_at(lines, lines.size() - 1) ? 1 : 0);
 
     InputFile file(content);
-    int dol_value = -1;
+    rangepick::Input input(file.path());
+    std::int64_t dol_value = -1;
     std::optional<rangepick::Range> range;
     {
         // Title lines without a space are reported on every lookup.
         fuzz_support::QuietStderr quiet;
-        FUZZ_CHECK(rangepick::cnv_dol_init(file.path(), dol_value) == rangepick::PassResult::ok,
+        FUZZ_CHECK(rangepick::cnv_dol_init(input, dol_value) == rangepick::PassResult::ok,
                    "the counting pass failed on a readable file");
-        range = rangepick::resolve_range(text, dol_value, titles, file.path());
+        range = rangepick::resolve_range(text, dol_value, titles, input);
     }
     FUZZ_CHECK(dol_value == sequences, "the counting pass miscounted the sequences");
     FUZZ_CHECK(range.has_value(), "resolution failed on a readable file");
@@ -226,8 +230,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         FUZZ_CHECK(range->start >= 0 && range->start <= sequences,
                    "a title lookup gave an ordinal outside the file");
     }
-    const int start = range->start;
-    const int end = range->end;
+    const std::int64_t start = range->start;
+    const std::int64_t end = range->end;
     if (start > end || start < 1)
         return 0; // refused by the range checks before anything is written
 

@@ -1,11 +1,11 @@
 #include "rangepick.hpp"
 
+#include <cerrno>
 #include <cstdint>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "io.hpp"
 #include "sequence.hpp"
+#include "system.hpp"
 
 namespace rangepick {
 
@@ -38,14 +38,6 @@ std::string number_text(std::int64_t value) {
     return std::to_string(value);
 }
 
-// Opens `filename` for one pass, reporting a file that cannot be opened.
-int open_for_pass(const std::string& filename) {
-    int fd = seq::open_input(filename);
-    if (fd < 0)
-        say_cannot_open(filename);
-    return fd;
-}
-
 // Reads one white-space-delimited word from `fd`, as typed at the prompt.
 std::string read_word(int fd) {
     seq::LineReader reader(fd, 4096);
@@ -69,13 +61,13 @@ std::string read_word(int fd) {
 // The name of the output file that is the same file as the open input, or
 // null when it is neither.
 const char* output_named_by(int input) {
-    struct stat in_info {};
-    if (::fstat(input, &in_info) != 0)
+    seq::sys::FileInfo in_info;
+    if (!seq::sys::describe(input, in_info))
         return nullptr;
     for (const char* name : {selected_name, others_name}) {
-        struct stat out_info {};
-        if (::stat(name, &out_info) == 0 && out_info.st_dev == in_info.st_dev &&
-            out_info.st_ino == in_info.st_ino)
+        seq::sys::FileInfo out_info;
+        if (seq::sys::describe(std::string(name), out_info) && out_info.device == in_info.device &&
+            out_info.inode == in_info.inode)
             return name;
     }
     return nullptr;
@@ -96,95 +88,175 @@ bool is_marked_separator_line(std::string_view first_line) {
 
 } // namespace
 
-PassResult cnv_dol_init(const std::string& filename, int& dol_value) {
-    dol_value = 0;
-    int fd = open_for_pass(filename);
-    if (fd < 0)
+Input::~Input() {
+    if (copy_ >= 0)
+        seq::sys::close(copy_);
+}
+
+PassResult Input::open(int& fd) {
+    if (copy_ >= 0) {
+        if (!seq::sys::seek(copy_, 0)) {
+            seq::report_read_error(program, name_, errno);
+            return PassResult::failed;
+        }
+        fd = copy_;
+        return PassResult::ok;
+    }
+    fd = seq::open_input(name_);
+    if (fd < 0) {
+        say_cannot_open(name_);
         return PassResult::cannot_open;
-    seq::LineReader in(fd);
-    std::int64_t count = 1;
-    bool first = true;
-    std::string_view lines;
-    while (in.next_lines(lines)) {
-        if (first && is_marked_separator_line(first_line_of(lines)))
-            ++count;
-        first = false;
-        count += seq::count_separator_lines(lines);
     }
-    int error = in.error();
-    ::close(fd);
-    if (error != 0) {
-        seq::report_read_error(program, filename, error);
-        return PassResult::read_error;
+    // A regular file can be read again; a directory fails at its first read,
+    // which reports it. Anything else is read once, into the copy.
+    seq::sys::FileInfo info;
+    if (seq::sys::describe(fd, info) && (info.regular || info.directory))
+        return PassResult::ok;
+    PassResult copied = copy_once(fd);
+    seq::sys::close(fd);
+    fd = copy_;
+    return copied;
+}
+
+PassResult Input::copy_once(int fd) {
+    int copy = seq::sys::open_temporary();
+    if (copy < 0) {
+        seq::warn(program, "can't make a temporary copy of " + name_ + ": " + seq::reason(errno));
+        return PassResult::failed;
     }
-    dol_value = seq::clamp_to_int(count);
+    for (;;) {
+        bool write_failed = false;
+        std::ptrdiff_t n = seq::sys::copy(fd, copy, 1 << 20, write_failed);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            int error = errno;
+            seq::sys::close(copy);
+            if (write_failed)
+                seq::warn(program,
+                          "can't make a temporary copy of " + name_ + ": " + seq::reason(error));
+            else
+                seq::report_read_error(program, name_, error);
+            return PassResult::failed;
+        }
+    }
+    if (!seq::sys::seek(copy, 0)) {
+        seq::warn(program, "can't make a temporary copy of " + name_ + ": " + seq::reason(errno));
+        seq::sys::close(copy);
+        return PassResult::failed;
+    }
+    copy_ = copy;
     return PassResult::ok;
 }
 
-int piece_value(std::string_view piece, int dol_value) {
-    if (piece.empty() || (piece[0] != '$' && piece[0] != 'M'))
-        return seq::plain_int(piece);
-    std::int64_t value = dol_value;
-    if (piece.size() >= 3 && piece[1] == '-' && seq::is_digit(piece[2]))
-        value -= seq::plain_int(piece.substr(2));
-    return seq::clamp_to_int(value);
+void Input::done(int fd) {
+    if (fd != copy_)
+        seq::sys::close(fd);
 }
 
-std::optional<int> search_seq_no(const std::string& filename, int number) {
-    int fd = open_for_pass(filename);
-    if (fd < 0)
+PassResult cnv_dol_init(Input& input, std::int64_t& dol_value) {
+    dol_value = 0;
+    int fd = -1;
+    if (PassResult opened = input.open(fd); opened != PassResult::ok)
+        return opened;
+    std::int64_t count = 1;
+    int error = 0;
+    {
+        seq::LineReader in(fd);
+        bool first = true;
+        std::string_view lines;
+        while (in.next_lines(lines)) {
+            if (first && is_marked_separator_line(first_line_of(lines)))
+                ++count;
+            first = false;
+            count += seq::count_separator_lines(lines);
+        }
+        error = in.error();
+    }
+    input.done(fd);
+    if (error != 0) {
+        seq::report_read_error(program, input.name(), error);
+        return PassResult::failed;
+    }
+    dol_value = count;
+    return PassResult::ok;
+}
+
+std::int64_t piece_value(std::string_view piece, std::int64_t dol_value) {
+    if (piece.empty() || (piece[0] != '$' && piece[0] != 'M'))
+        return seq::plain_number(piece);
+    if (piece.size() < 3 || piece[1] != '-' || !seq::is_digit(piece[2]))
+        return dol_value;
+    // The offset is never negative; far below the range, the value clamps.
+    std::int64_t offset = seq::plain_number(piece.substr(2));
+    return dol_value < INT64_MIN + offset ? INT64_MIN : dol_value - offset;
+}
+
+std::optional<std::int64_t> search_seq_no(Input& input, std::int64_t number) {
+    int fd = -1;
+    switch (input.open(fd)) {
+    case PassResult::ok:
+        break;
+    case PassResult::cannot_open:
         return 1;
-    seq::LineReader in(fd);
+    case PassResult::failed:
+        return std::nullopt;
+    }
     std::int64_t ordinal = 0;
     int position = 0;
     bool title_pending = false;
     bool first = true;
-    std::optional<int> found = 0;
-    std::string_view line;
-    while (in.next(line)) {
-        bool separator = seq::is_separator_line(first ? seq::past_byte_order_mark(line) : line);
-        if (first || separator) {
-            // A separator line that opens the file closes an empty first
-            // sequence, just as the counting pass sees it.
-            ordinal += (first && separator) ? 2 : 1;
-            first = false;
-            position = 0;
-            title_pending = true;
-            continue;
+    std::optional<std::int64_t> found = 0;
+    int error = 0;
+    {
+        seq::LineReader in(fd);
+        std::string_view line;
+        while (in.next(line)) {
+            bool separator = seq::is_separator_line(first ? seq::past_byte_order_mark(line) : line);
+            if (first || separator) {
+                // A separator line that opens the file closes an empty first
+                // sequence, just as the counting pass sees it.
+                ordinal += (first && separator) ? 2 : 1;
+                first = false;
+                position = 0;
+                title_pending = true;
+                continue;
+            }
+            if (!title_pending || ++position != 2)
+                continue;
+            title_pending = false;
+            std::string_view title = seq::text_of(line);
+            std::size_t space = title.rfind(' ');
+            if (space == std::string_view::npos) {
+                std::string message = "rangepick: -t opt tile line error: ";
+                message.append(title);
+                say(message);
+                found = ordinal;
+                break;
+            }
+            if (seq::plain_number(title.substr(space + 1)) == number) {
+                found = ordinal;
+                break;
+            }
         }
-        if (!title_pending || ++position != 2)
-            continue;
-        title_pending = false;
-        std::string_view title = seq::text_of(line);
-        std::size_t space = title.rfind(' ');
-        if (space == std::string_view::npos) {
-            std::string message = "rangepick: -t opt tile line error: ";
-            message.append(title);
-            say(message);
-            found = seq::clamp_to_int(ordinal);
-            break;
-        }
-        if (seq::plain_int(title.substr(space + 1)) == number) {
-            found = seq::clamp_to_int(ordinal);
-            break;
-        }
+        error = in.error();
     }
-    int error = in.error();
-    ::close(fd);
+    input.done(fd);
     if (error != 0) {
-        seq::report_read_error(program, filename, error);
+        seq::report_read_error(program, input.name(), error);
         return std::nullopt;
     }
     return found;
 }
 
-std::optional<Range> resolve_range(std::string_view text, int dol_value, bool t_opt_flag,
-                                   const std::string& filename) {
+std::optional<Range> resolve_range(std::string_view text, std::int64_t dol_value, bool t_opt_flag,
+                                   Input& input) {
+    using Number = std::optional<std::int64_t>;
     std::size_t comma = text.find(',');
-    auto lookup = [&](int number) {
-        return t_opt_flag ? search_seq_no(filename, number) : std::optional<int>(number);
+    auto lookup = [&](std::int64_t number) {
+        return t_opt_flag ? search_seq_no(input, number) : Number(number);
     };
-    auto in_range = [](std::optional<int> start, std::optional<int> end) -> std::optional<Range> {
+    auto in_range = [](Number start, Number end) -> std::optional<Range> {
         if (!start || !end)
             return std::nullopt;
         return Range{*start, *end};
@@ -200,7 +272,7 @@ std::optional<Range> resolve_range(std::string_view text, int dol_value, bool t_
         return Range{1, dol_value};
     if (before.empty())
         return in_range(1, lookup(piece_value(after, dol_value)));
-    std::optional<int> start = lookup(piece_value(before, dol_value));
+    Number start = lookup(piece_value(before, dol_value));
     if (!start)
         return std::nullopt;
     if (after.empty())
@@ -333,6 +405,20 @@ CopyCounts copy_sequences(seq::LineReader& in, seq::Writer& selected, seq::Write
     return {count, ordinal};
 }
 
+std::string report(Range range, std::int64_t selected, std::int64_t dol_value, bool t_opt_flag) {
+    std::string text = "00reader.txt is created";
+    if (t_opt_flag)
+        text += ", start-end: " + number_text(range.start) + "-" + number_text(range.end) + ", " +
+                number_text(selected) + " from " + number_text(dol_value) + " sequence(s)\n";
+    else
+        text +=
+            " (" + number_text(selected) + " from " + number_text(dol_value) + " sequence(s))\n";
+    text += "0Xreader.txt is created (" + number_text(dol_value - selected) + " from " +
+            number_text(dol_value) + " sequence(s))\n";
+    text += "Thank you for using " + std::string(version_text) + ", Tavrin.\n";
+    return text;
+}
+
 int run(const std::vector<std::string>& args, bool quiet, int input_fd) {
     bool t_opt_flag = false;
     bool q_opt_flag = false;
@@ -402,10 +488,11 @@ int run(const std::vector<std::string>& args, bool quiet, int input_fd) {
         return 1;
     }
 
-    int dol_value = 0;
-    if (cnv_dol_init(filename, dol_value) == PassResult::read_error)
+    Input input(filename);
+    std::int64_t dol_value = 0;
+    if (cnv_dol_init(input, dol_value) == PassResult::failed)
         return 1;
-    std::optional<Range> resolved = resolve_range(range_text, dol_value, t_opt_flag, filename);
+    std::optional<Range> resolved = resolve_range(range_text, dol_value, t_opt_flag, input);
     if (!resolved)
         return 1;
     Range range = *resolved;
@@ -419,37 +506,39 @@ int run(const std::vector<std::string>& args, bool quiet, int input_fd) {
         return 1;
     }
 
-    int input = seq::open_input(filename);
-    if (input < 0) {
-        say_cannot_open(filename);
+    int in_fd = -1;
+    if (input.open(in_fd) != PassResult::ok)
         return 1;
-    }
     // Opening the outputs empties them: an input that is one of them would be
     // destroyed before it is read.
-    if (const char* output = output_named_by(input)) {
-        ::close(input);
+    if (const char* output = output_named_by(in_fd)) {
+        input.done(in_fd);
         say(std::string("rangepick: input file is output file ") + output + ", aborted");
         return 1;
     }
     int selected_fd = seq::open_output(selected_name);
     if (selected_fd < 0) {
-        ::close(input);
+        input.done(in_fd);
         say_cannot_open(selected_name);
         return 1;
     }
     seq::Writer selected(selected_fd, true);
     int others_fd = seq::open_output(others_name);
     if (others_fd < 0) {
-        ::close(input);
+        input.done(in_fd);
         say_cannot_open(others_name);
         return 1;
     }
     seq::Writer others(others_fd, true);
 
-    seq::LineReader in(input);
-    CopyCounts counts = copy_sequences(in, selected, others, range);
-    int read_error = in.error();
-    ::close(input);
+    CopyCounts counts;
+    int read_error = 0;
+    {
+        seq::LineReader in(in_fd);
+        counts = copy_sequences(in, selected, others, range);
+        read_error = in.error();
+    }
+    input.done(in_fd);
 
     bool written = true;
     for (auto [writer, name] : {std::pair{&selected, selected_name}, {&others, others_name}}) {
@@ -465,28 +554,14 @@ int run(const std::vector<std::string>& args, bool quiet, int input_fd) {
     }
     if (!written)
         return 1;
-    // An input that cannot be read twice (a pipe) or that changed since it was
-    // counted has been split wrongly; the report would not tell.
-    if (seq::clamp_to_int(counts.sequences) != dol_value) {
+    // An input that changed since it was counted has been split wrongly; the
+    // report would not tell.
+    if (counts.sequences != dol_value) {
         say("rangepick: " + filename + " changed between its readings, aborted");
         return 1;
     }
-    std::int64_t count = counts.selected;
-
-    if (!quiet && !q_opt_flag) {
-        std::string report = "00reader.txt is created";
-        if (t_opt_flag)
-            report += ", start-end: " + number_text(range.start) + "-" + number_text(range.end) +
-                      ", " + number_text(count) + " from " + number_text(dol_value) +
-                      " sequence(s)\n";
-        else
-            report +=
-                " (" + number_text(count) + " from " + number_text(dol_value) + " sequence(s))\n";
-        report += "0Xreader.txt is created (" + number_text(std::int64_t{dol_value} - count) +
-                  " from " + number_text(dol_value) + " sequence(s))\n";
-        report += "Thank you for using " + std::string(version_text) + ", Tavrin.\n";
-        seq::print_error(report);
-    }
+    if (!quiet && !q_opt_flag)
+        seq::print_error(report(range, counts.selected, dol_value, t_opt_flag));
     return 0;
 }
 

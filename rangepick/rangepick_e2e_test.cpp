@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -409,15 +410,54 @@ TEST(RangepickFaults, AnOutputFileAsInputIsRefusedUntouched) {
     }
 }
 
-// A pipe can be read only once, so the copying pass would find it empty
-// after the counting pass: the split is reported as failed.
-TEST(RangepickFaults, AnInputThatCannotBeReadTwiceIsAFailure) {
+// An input that cannot be read twice (a pipe, a FIFO) is copied once into a
+// temporary file, which the passes read instead and which is gone at the
+// end; the messages name the input as given. Ranges that need the number of
+// sequences ("$", "M", -t) show that every pass saw the whole input.
+TEST(RangepickFaults, AnInputThatCannotBeReadTwiceIsCopiedOnce) {
+    const std::string report_2_3 = "00reader.txt is created (2 from 3 sequence(s))\n"
+                                   "0Xreader.txt is created (1 from 3 sequence(s))\n"
+                                   "Thank you for using rangepick V2.0, Tavrin.\n";
+    struct Case {
+        const char* name;
+        std::string command; // run by bash in the folder, with in.seq there
+        std::string err;
+    };
+    const Case cases[] = {
+        {"pipe_as_dev_stdin", "cat in.seq | \"$RANGEPICK\" 2,$ /dev/stdin", report_2_3},
+        {"fifo", "mkfifo fifo && { cat in.seq > fifo & } && \"$RANGEPICK\" M-1,M fifo", report_2_3},
+        {"process_substitution", "\"$RANGEPICK\" -tq 20,30 <(cat in.seq)", ""},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        dir.write("in.seq", three);
+        std::filesystem::create_directory(dir.file("tmp"));
+        auto result = testing_support::run_program(
+            "/bin/bash", {.args = {"-c", c.command},
+                          .env = {{"RANGEPICK", testing_support::program_path("rangepick")},
+                                  {"TMPDIR", dir.file("tmp")}},
+                          .cwd = dir.path()});
+        EXPECT_EQ(result.err, c.err) << c.name;
+        EXPECT_EQ(result.status, 0) << c.name;
+        EXPECT_EQ(dir.read("00reader.txt"), "\n" + seq2 + "\f\n" + seq3) << c.name;
+        EXPECT_EQ(dir.read("0Xreader.txt"), seq1 + "\f\n") << c.name;
+        EXPECT_TRUE(std::filesystem::is_empty(dir.file("tmp"))) << c.name;
+    }
+}
+
+// The copy needs a folder for temporary files: without one, the run ends
+// before any output file is made.
+TEST(RangepickFaults, NoTemporaryCopyEndsTheRun) {
     TempDir dir;
-    auto result = testing_support::run_program(
-        testing_support::program_path("rangepick"),
-        {.args = {"-q", "2,3", "/dev/stdin"}, .input = three, .cwd = dir.path()});
-    EXPECT_EQ(result.err, "rangepick: /dev/stdin changed between its readings, aborted\n");
+    auto result = testing_support::run_program(testing_support::program_path("rangepick"),
+                                               {.args = {"-q", "2,$", "/dev/stdin"},
+                                                .input = three,
+                                                .env = {{"TMPDIR", dir.file("missing")}},
+                                                .cwd = dir.path()});
+    EXPECT_EQ(result.err,
+              "rangepick: can't make a temporary copy of /dev/stdin: No such file or directory\n");
     EXPECT_EQ(result.status, 1);
+    EXPECT_FALSE(dir.exists("00reader.txt"));
 }
 
 TEST(RangepickFaults, AFailedWriteIsReported) {

@@ -1,4 +1,4 @@
-#include <climits>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -11,7 +11,7 @@ using rangepick::Range;
 namespace {
 
 TEST(PieceValue, ReadsLastSequenceMarksAndPlainNumbers) {
-    const std::pair<const char*, int> cases[] = {
+    const std::pair<const char*, std::int64_t> cases[] = {
         {"12", 12},
         {"007", 7},
         {"$", 40},
@@ -30,14 +30,19 @@ TEST(PieceValue, ReadsLastSequenceMarksAndPlainNumbers) {
         {"--3", 0},
         {"-", 0},
         {"", 0},
-        {"99999999999", INT_MAX},
-        {"-99999999999", INT_MIN},
-        {"M-99999999999", 40 - INT_MAX},
+        // Numbers are 64-bit, clamped to that range.
+        {"99999999999", 99999999999},
+        {"-99999999999", -99999999999},
+        {"M-99999999999", 40 - 99999999999},
+        {"99999999999999999999", INT64_MAX},
+        {"-99999999999999999999", INT64_MIN},
     };
     for (const auto& [piece, value] : cases)
         EXPECT_EQ(rangepick::piece_value(piece, 40), value) << piece;
-    // Far below the int range, the offset still clamps instead of wrapping.
-    EXPECT_EQ(rangepick::piece_value("M-2147483647", -10), INT_MIN);
+    // Far below the 64-bit range, the offset still clamps instead of wrapping.
+    EXPECT_EQ(rangepick::piece_value("M-9223372036854775807", -10), INT64_MIN);
+    // The last sequence of a file of more than 2^31 of them.
+    EXPECT_EQ(rangepick::piece_value("M-1", 2147483654), 2147483653);
 }
 
 TEST(ResolveRange, TurnsEveryFormIntoStartAndEnd) {
@@ -47,9 +52,9 @@ TEST(ResolveRange, TurnsEveryFormIntoStartAndEnd) {
         {"-3", {1, -3}},  {"0,5", {0, 5}},    {",", {1, 40}},    {"$", {1, 40}},
         {"M-3", {1, 37}}, {"M", {1, 40}},     {"5,M", {5, 40}},  {"1,$-0", {1, 40}},
     };
+    rangepick::Input unused("unused");
     for (const auto& [text, range] : cases)
-        EXPECT_EQ(rangepick::resolve_range(text, 40, false, "unused"), std::optional(range))
-            << text;
+        EXPECT_EQ(rangepick::resolve_range(text, 40, false, unused), std::optional(range)) << text;
 }
 
 TEST(CheckRangeCharacters, NamesTheFirstOffendingByte) {
@@ -72,7 +77,7 @@ struct CopyCase {
     Range range;
     std::string selected;
     std::string others;
-    int count;
+    std::int64_t count;
 };
 
 void expect_copy(const CopyCase& c, std::size_t chunk) {
@@ -223,9 +228,9 @@ TEST(CopySequences, RoutesCrLfLinesWhole) {
         for (std::size_t chunk : {1u, 2u, 3u, 4096u})
             expect_copy(c, chunk);
         dir.write("in.seq", c.input);
-        int dol_value = 0;
-        EXPECT_EQ(rangepick::cnv_dol_init(dir.file("in.seq"), dol_value),
-                  rangepick::PassResult::ok);
+        std::int64_t dol_value = 0;
+        rangepick::Input input(dir.file("in.seq"));
+        EXPECT_EQ(rangepick::cnv_dol_init(input, dol_value), rangepick::PassResult::ok);
         auto in = seq::LineReader::from_memory(c.input);
         std::string selected, others;
         seq::Writer selected_out(&selected), others_out(&others);
@@ -235,11 +240,42 @@ TEST(CopySequences, RoutesCrLfLinesWhole) {
     }
 }
 
+// Ordinals and counts are 64-bit. A file of more than 2^31 sequences is
+// far too large for a test, so the count of one is fed in where the counting
+// pass would give it: the range it resolves to, the routing of a range that
+// reaches past 2^31, and the report all keep the true numbers.
+TEST(CopySequences, CountsAndRoutesPastTwoToTheThirtyFirst) {
+    const std::int64_t big = (std::int64_t{1} << 31) + 6;
+    rangepick::Input unused("unused");
+    EXPECT_EQ(rangepick::resolve_range("M-1,$", big, false, unused),
+              std::optional(Range{big - 1, big}));
+    EXPECT_EQ(rangepick::resolve_range(",", big, false, unused), std::optional(Range{1, big}));
+    const CopyCase cases[] = {
+        {"end_past_2_31",
+         three,
+         {2, big},
+         "\nTue a\nT 2\nb2\n\f\nWed a\nT 3\nb3\n",
+         "\nMon a\nT 1\nb1\n\f\n",
+         2},
+        {"start_past_2_31", three, {big - 1, big}, "\n", three, 0},
+    };
+    for (const CopyCase& c : cases)
+        expect_copy(c, 4096);
+    EXPECT_EQ(rangepick::report(Range{big - 1, big}, 2, big, false),
+              "00reader.txt is created (2 from 2147483654 sequence(s))\n"
+              "0Xreader.txt is created (2147483652 from 2147483654 sequence(s))\n"
+              "Thank you for using rangepick V2.0, Tavrin.\n");
+    std::string with_t = rangepick::report(Range{big - 1, big}, 2, big, true);
+    EXPECT_EQ(with_t.substr(0, with_t.find('\n')),
+              "00reader.txt is created, start-end: 2147483653-2147483654, 2 from 2147483654 "
+              "sequence(s)");
+}
+
 struct LookupCase {
     const char* name;
     std::string file;
-    int number;
-    int ordinal;
+    std::int64_t number;
+    std::int64_t ordinal;
     std::string err;
 };
 
@@ -267,7 +303,8 @@ TEST(SearchSeqNo, FindsTheFirstSequenceWithTheTitleNumber) {
     for (const auto& c : cases) {
         dir.write("in.seq", c.file);
         testing::internal::CaptureStderr();
-        std::optional<int> found = rangepick::search_seq_no(dir.file("in.seq"), c.number);
+        rangepick::Input input(dir.file("in.seq"));
+        std::optional<std::int64_t> found = rangepick::search_seq_no(input, c.number);
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(found, std::optional(c.ordinal)) << c.name;
         EXPECT_EQ(err, c.err) << c.name;
@@ -294,7 +331,8 @@ TEST(SearchSeqNo, ReadsTitlesOfCrLfLines) {
     for (const auto& c : cases) {
         dir.write("in.seq", c.file);
         testing::internal::CaptureStderr();
-        std::optional<int> found = rangepick::search_seq_no(dir.file("in.seq"), c.number);
+        rangepick::Input input(dir.file("in.seq"));
+        std::optional<std::int64_t> found = rangepick::search_seq_no(input, c.number);
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(found, std::optional(c.ordinal)) << c.name;
         EXPECT_EQ(err, c.err) << c.name;
@@ -304,11 +342,13 @@ TEST(SearchSeqNo, ReadsTitlesOfCrLfLines) {
 TEST(SearchSeqNo, ReportsFilesItCannotUse) {
     testing_support::TempDir dir;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(rangepick::search_seq_no(dir.file("missing"), 3), std::optional(1));
+    rangepick::Input missing(dir.file("missing"));
+    EXPECT_EQ(rangepick::search_seq_no(missing, 3), std::optional<std::int64_t>(1));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "rangepick: can't open file: " + dir.file("missing") + "\n");
     testing::internal::CaptureStderr();
-    EXPECT_EQ(rangepick::search_seq_no(dir.path(), 3), std::nullopt);
+    rangepick::Input folder(dir.path());
+    EXPECT_EQ(rangepick::search_seq_no(folder, 3), std::nullopt);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "rangepick: read error: " + dir.path() + ": Is a directory\n");
 }
@@ -316,7 +356,7 @@ TEST(SearchSeqNo, ReportsFilesItCannotUse) {
 TEST(ResolveRange, LooksUpTitleNumbersUnderT) {
     testing_support::TempDir dir;
     dir.write("in.seq", "\nMon\nT 10\n\f\nTue\nT 20\n\f\nWed\nT 30\n\f\nThu\nT 3\n");
-    const std::string file = dir.file("in.seq");
+    rangepick::Input file(dir.file("in.seq"));
     const std::pair<const char*, Range> cases[] = {
         {"20,30", {2, 3}}, {",20", {1, 2}}, {"20,", {2, 4}},  {"30", {1, 3}}, {"10,$", {1, 0}},
         {"5,$", {0, 0}},   {"$,$", {0, 0}}, {"M-1,", {4, 4}}, {",", {1, 4}},
