@@ -100,6 +100,7 @@ void Writer::write_out(std::string_view first, std::string_view second) {
         sink_->append(first).append(second);
         return;
     }
+    wrote_ = wrote_ || !first.empty() || !second.empty();
     while (!first.empty() || !second.empty()) {
         std::ptrdiff_t n = first.empty() ? sys::write(fd_, second.data(), second.size())
                                          : sys::write_two(fd_, first, second);
@@ -131,7 +132,10 @@ bool Writer::flush() {
 bool Writer::close() {
     flush();
     if (owns_ && fd_ >= 0) {
-        if (sys::close(fd_) != 0 && error_ == 0)
+        // A descriptor that was never open (standard output closed by the
+        // caller) fails to close; that is an error only when something was
+        // to be written there, and then the write has failed already.
+        if (sys::close(fd_) != 0 && error_ == 0 && !(errno == EBADF && !wrote_))
             error_ = errno;
         fd_ = -1;
         owns_ = false;

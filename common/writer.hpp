@@ -75,6 +75,7 @@ class Writer {
     std::size_t page_ = 0;  // the unit writes keep in step with, or 0
     std::size_t phase_ = 0; // where in a page the buffer's first byte lands
     int error_ = 0;
+    bool wrote_ = false; // something was handed to the system to write
     char last_ = '\n';
 };
 

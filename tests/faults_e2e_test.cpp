@@ -158,6 +158,29 @@ TEST(Faults, OutputAppendedToItsOwnInputIsNotReadAgain) {
     }
 }
 
+// Standard output is closed at the end and checked. Closed by the caller
+// from the start, it is a write error for a program that has something to
+// write, and nothing at all for one that has not.
+TEST(Faults, AClosedStandardOutputFailsOnlyWhatIsWritten) {
+    TempDir dir;
+    dir.write("in.seq", sequences(3));
+    for (const Filter& filter : filters) {
+        std::string command = quoted(program_path(filter.name));
+        for (const auto& arg : filter.args)
+            command.append(" ").append(quoted(arg == "IN" ? dir.file("in.seq") : arg));
+        command.append(" < ").append(quoted(dir.file("in.seq"))).append(" >&-");
+        auto result = run_program("/bin/bash", {.args = {"-c", command}});
+        EXPECT_EQ(result.err, std::string(filter.name) + ": write error: Bad file descriptor\n")
+            << label(filter);
+        EXPECT_EQ(result.status, 1) << label(filter);
+    }
+    auto quiet = run_program(
+        "/bin/bash", {.args = {"-c", quoted(program_path("rangepick")) + " -q 1,2 in.seq >&-"},
+                      .cwd = dir.path()});
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(quiet.status, 0);
+}
+
 // A line too long to hold ends the run with one line and status 1, not with
 // an abort. The limit on the address space cannot be had where a sanitizer
 // reserves its shadow memory first.
