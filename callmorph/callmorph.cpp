@@ -14,6 +14,7 @@
 
 #include "io.hpp"
 #include "sequence.hpp"
+#include "system.hpp"
 
 namespace callmorph {
 
@@ -721,8 +722,8 @@ class LineLoop {
             if (p[candidate] == '\n') {
                 at = look_at(candidate + 1);
             } else {
-                const void* nl = memrchr(p + at, '\n', candidate - at);
-                at = look_at(static_cast<std::size_t>(static_cast<const char*>(nl) - p) + 1);
+                const char* nl = seq::sys::find_last(p + at, '\n', candidate - at);
+                at = look_at(static_cast<std::size_t>(nl - p) + 1);
             }
         }
         if (kept < n) {

@@ -1,9 +1,8 @@
 #include "chainup.hpp"
 
-#include <unistd.h>
-
 #include "io.hpp"
 #include "sequence.hpp"
+#include "system.hpp"
 
 namespace chainup {
 
@@ -84,7 +83,7 @@ int run(const std::vector<std::string>& files, seq::Writer& out) {
         }
         seq::LineReader in(fd);
         FileEnd end = join.append(in, k > 0);
-        ::close(fd);
+        seq::sys::close(fd);
         switch (end) {
         case FileEnd::done:
             break;

@@ -1,15 +1,14 @@
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "probelist.hpp"
 #include "program.hpp"
+#include "system.hpp"
 
 int main(int argc, char** argv) {
     seq::set_program_name("probelist");
-    seq::Writer out(STDOUT_FILENO, true);
-    return seq::run_and_finish(out, [&] {
-        std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-        return probelist::run(args, out);
-    });
+    std::string name;
+    std::vector<std::string> args = seq::sys::start(argc, argv, name);
+    seq::Writer out(seq::sys::standard_output, true);
+    return seq::run_and_finish(out, [&] { return probelist::run(args, out); });
 }

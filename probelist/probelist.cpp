@@ -1,11 +1,9 @@
 #include "probelist.hpp"
 
-#include <cerrno>
-#include <unistd.h>
-
 #include "io.hpp"
 #include "line.hpp"
 #include "sequence.hpp"
+#include "system.hpp"
 
 namespace probelist {
 
@@ -29,9 +27,7 @@ bool is_sequence_file(int fd) {
     char head[head_length];
     std::size_t got = 0;
     while (got < head_length) {
-        ssize_t n = ::read(fd, head + got, head_length - got);
-        if (n < 0 && errno == EINTR)
-            continue;
+        std::ptrdiff_t n = seq::sys::read(fd, head + got, head_length - got);
         if (n <= 0)
             break;
         got += static_cast<std::size_t>(n);
@@ -52,7 +48,7 @@ int run(std::span<const std::string> args, seq::Writer& out) {
             continue;
         }
         bool hit = is_sequence_file(fd);
-        ::close(fd);
+        seq::sys::close(fd);
         if (!hit)
             continue;
         if (!listed)

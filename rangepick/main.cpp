@@ -1,16 +1,18 @@
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "program.hpp"
 #include "rangepick.hpp"
+#include "system.hpp"
 
 int main(int argc, char** argv) {
     seq::set_program_name("rangepick");
-    seq::Writer out(STDOUT_FILENO, true);
+    std::string name;
+    std::vector<std::string> args = seq::sys::start(argc, argv, name);
+    seq::Writer out(seq::sys::standard_output, true);
     return seq::run_and_finish(out, [&] {
-        std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-        return rangepick::run(args, std::getenv("QUIET_RANGEPICK") != nullptr, STDIN_FILENO);
+        return rangepick::run(args, std::getenv("QUIET_RANGEPICK") != nullptr,
+                              seq::sys::standard_input);
     });
 }

@@ -2,10 +2,10 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <unistd.h>
 
 #include "io.hpp"
 #include "sequence.hpp"
+#include "system.hpp"
 
 namespace tallyup {
 
@@ -179,7 +179,7 @@ int run(const std::vector<std::string_view>& args, const Environment& env, seq::
     }
     seq::LineReader in(fd, 1 << 20);
     int status = renumber(in, out, settings, name);
-    if (::close(fd) != 0 && status == 0) {
+    if (seq::sys::close(fd) != 0 && status == 0) {
         seq::report_read_error(program, name, errno);
         status = 1;
     }

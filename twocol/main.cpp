@@ -1,15 +1,14 @@
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "program.hpp"
+#include "system.hpp"
 #include "twocol.hpp"
 
 int main(int argc, char** argv) {
     seq::set_program_name("twocol");
-    seq::Writer out(STDOUT_FILENO, true);
-    return seq::run_and_finish(out, [&] {
-        std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-        return twocol::run(args, out);
-    });
+    std::string name;
+    std::vector<std::string> args = seq::sys::start(argc, argv, name);
+    seq::Writer out(seq::sys::standard_output, true);
+    return seq::run_and_finish(out, [&] { return twocol::run(args, out); });
 }

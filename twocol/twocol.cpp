@@ -1,8 +1,7 @@
 #include "twocol.hpp"
 
-#include <unistd.h>
-
 #include "io.hpp"
+#include "system.hpp"
 
 namespace twocol {
 
@@ -15,7 +14,7 @@ struct InputFile {
     int fd = -1;
     ~InputFile() {
         if (fd >= 0)
-            ::close(fd);
+            seq::sys::close(fd);
     }
 };
 
