@@ -1,7 +1,6 @@
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "run_program.hpp"
@@ -134,9 +133,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Callmorph, InstalledUnderANameWithRmpic) {
     TempDir dir;
-    ASSERT_EQ(mkdir(dir.file("rmpic-tools").c_str(), 0777), 0);
+    std::filesystem::create_directory(dir.file("rmpic-tools"));
     for (const std::string& link : {dir.file("rmpic"), dir.file("rmpic-tools/cm")}) {
-        ASSERT_EQ(symlink(program_path("callmorph").c_str(), link.c_str()), 0);
+        testing_support::program_alias("callmorph", link);
         RunOptions options;
         options.input = "HEADS\n  1B^ 2GV\n  .   .\n";
         auto result = run_program(link, options);
@@ -165,14 +164,16 @@ TEST(Callmorph, LongLinesAndManyBlocks) {
 }
 
 TEST(Callmorph, FailedWritesAreReported) {
+    SUITE_REQUIRE(testing_support::failing_output().need);
     for (const std::vector<std::string>& args :
          std::vector<std::vector<std::string>>{{"heads"}, {"add1"}, {}}) {
         RunOptions options;
         options.args = args;
         options.input = sequence;
-        options.stdout_path = "/dev/full";
+        options.stdout_path = testing_support::failing_output().path;
         auto result = run_program(program_path("callmorph"), options);
-        EXPECT_EQ(result.err, "callmorph: write error: No space left on device\n");
+        EXPECT_EQ(result.err,
+                  "callmorph: write error: " + testing_support::failing_output().reason + "\n");
         EXPECT_EQ(result.status, 1);
     }
 }
@@ -181,9 +182,9 @@ TEST(Callmorph, ReadErrorsAreReported) {
     TempDir dir;
     for (const char* keyword : {"rmpic", "add1"}) {
         RunOptions options;
-        options.args = {"-c", "exec \"$0\" \"$1\" < \"$2\"", program_path("callmorph"), keyword,
-                        dir.path()};
-        auto result = run_program("/bin/sh", options);
+        options.args = {keyword};
+        options.stdin_path = dir.path();
+        auto result = run_program(program_path("callmorph"), options);
         EXPECT_EQ(result.err, "callmorph: read error: standard input: Is a directory\n") << keyword;
         EXPECT_EQ(result.status, 1) << keyword;
     }

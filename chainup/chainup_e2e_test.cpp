@@ -163,12 +163,15 @@ TEST(ChainupEndToEnd, CrLfLineAcrossTheEndOfAWindow) {
 }
 
 TEST(ChainupEndToEnd, WriteErrorIsReported) {
+    SUITE_REQUIRE(testing_support::failing_output().need);
     TempDir dir;
     dir.write("a.txt", a_txt);
-    auto result =
-        run_program(program_path("chainup"),
-                    RunOptions{.args = {"a.txt"}, .cwd = dir.path(), .stdout_path = "/dev/full"});
-    EXPECT_EQ(result.err, "chainup: write error: No space left on device\n");
+    auto result = run_program(program_path("chainup"),
+                              RunOptions{.args = {"a.txt"},
+                                         .cwd = dir.path(),
+                                         .stdout_path = testing_support::failing_output().path});
+    EXPECT_EQ(result.err,
+              "chainup: write error: " + testing_support::failing_output().reason + "\n");
     EXPECT_EQ(result.status, 1);
 }
 

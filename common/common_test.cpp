@@ -10,6 +10,7 @@
 #include "io.hpp"
 #include "line.hpp"
 #include "line_reader.hpp"
+#include "run_program.hpp"
 #include "sequence.hpp"
 #include "writer.hpp"
 
@@ -383,17 +384,20 @@ TEST(Writer, TracksWhetherTheLastByteEndedALine) {
 }
 
 TEST(Writer, RemembersAFailedWrite) {
-    int fd = open("/dev/full", O_WRONLY);
+    const testing_support::FailingOutput& full = testing_support::failing_output();
+    SUITE_REQUIRE(full.need);
+    int fd = seq::open_output(full.path);
     ASSERT_GE(fd, 0);
     seq::Writer out(fd, true, 16);
     out.put("more than sixteen bytes of text\n");
     out.put("and some more\n");
     EXPECT_FALSE(out.close());
-    EXPECT_EQ(out.error(), ENOSPC);
+    EXPECT_EQ(seq::reason(out.error()), full.reason);
 }
 
 TEST(Writer, ReportsAFailureOnlyFlushedAtTheEnd) {
-    int fd = open("/dev/full", O_WRONLY);
+    SUITE_REQUIRE(testing_support::failing_output().need);
+    int fd = seq::open_output(testing_support::failing_output().path);
     ASSERT_GE(fd, 0);
     seq::Writer out(fd, true);
     out.put("short\n");

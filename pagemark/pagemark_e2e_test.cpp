@@ -61,17 +61,18 @@ TEST(PagemarkEndToEnd, CrLfLineAcrossTheEndOfAWindow) {
 }
 
 TEST(PagemarkEndToEnd, WriteErrorIsReported) {
-    auto result = run_program(program_path("pagemark"),
-                              RunOptions{.input = "\nMon A\nx\n", .stdout_path = "/dev/full"});
-    EXPECT_EQ(result.err, "pagemark: write error: No space left on device\n");
+    SUITE_REQUIRE(testing_support::failing_output().need);
+    auto result = run_program(
+        program_path("pagemark"),
+        RunOptions{.input = "\nMon A\nx\n", .stdout_path = testing_support::failing_output().path});
+    EXPECT_EQ(result.err,
+              "pagemark: write error: " + testing_support::failing_output().reason + "\n");
     EXPECT_EQ(result.status, 1);
 }
 
 TEST(PagemarkEndToEnd, ReadErrorIsReported) {
     TempDir dir;
-    auto result = run_program(
-        "/bin/sh",
-        RunOptions{.args = {"-c", "exec \"$0\" < \"$1\"", program_path("pagemark"), dir.path()}});
+    auto result = run_program(program_path("pagemark"), RunOptions{.stdin_path = dir.path()});
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "pagemark: read error: standard input: Is a directory\n");
     EXPECT_EQ(result.status, 1);

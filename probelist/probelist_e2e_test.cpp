@@ -74,10 +74,12 @@ TEST(ProbelistRun, ListsSequenceFilesInArgumentOrder) {
 // Each file is closed before the next is opened: with room for only a few
 // descriptors, many more files than that are still examined.
 TEST(ProbelistRun, ClosesEveryFile) {
+    SUITE_REQUIRE(testing_support::shell());
     TempDir dir;
     dir.write("s", "\nMon \n");
-    std::vector<std::string> args = {"-c", "ulimit -n 16 && exec \"$0\" \"$@\"",
-                                     program_path("probelist")};
+    std::vector<std::string> args = {
+        "-c", "ulimit -n 16 && exec " + testing_support::shell_command("probelist") + " \"$@\"",
+        "probelist"};
     std::string expected = heading;
     for (int i = 0; i < 200; ++i) {
         args.push_back("s");
@@ -86,19 +88,20 @@ TEST(ProbelistRun, ClosesEveryFile) {
     RunOptions o;
     o.args = args;
     o.cwd = dir.path();
-    auto r = run_program("/bin/sh", o);
+    auto r = run_program("/bin/bash", o);
     EXPECT_EQ(r.out, expected);
     EXPECT_EQ(r.status, 0);
 }
 
 TEST(ProbelistRun, WriteErrorIsReported) {
+    SUITE_REQUIRE(testing_support::failing_output().need);
     TempDir dir;
     dir.write("s", "\nMon \n");
     RunOptions o;
     o.args = {dir.file("s")};
-    o.stdout_path = "/dev/full";
+    o.stdout_path = testing_support::failing_output().path;
     auto r = run_program(program_path("probelist"), o);
-    EXPECT_EQ(r.err, "probelist: write error: No space left on device\n");
+    EXPECT_EQ(r.err, "probelist: write error: " + testing_support::failing_output().reason + "\n");
     EXPECT_EQ(r.status, 1);
 }
 

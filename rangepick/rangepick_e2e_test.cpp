@@ -415,6 +415,7 @@ TEST(RangepickFaults, AnOutputFileAsInputIsRefusedUntouched) {
 // end; the messages name the input as given. Ranges that need the number of
 // sequences ("$", "M", -t) show that every pass saw the whole input.
 TEST(RangepickFaults, AnInputThatCannotBeReadTwiceIsCopiedOnce) {
+    SUITE_REQUIRE(testing_support::shell());
     const std::string report_2_3 = "00reader.txt is created (2 from 3 sequence(s))\n"
                                    "0Xreader.txt is created (1 from 3 sequence(s))\n"
                                    "Thank you for using rangepick V2.0, Tavrin.\n";
@@ -424,19 +425,19 @@ TEST(RangepickFaults, AnInputThatCannotBeReadTwiceIsCopiedOnce) {
         std::string err;
     };
     const Case cases[] = {
-        {"pipe_as_dev_stdin", "cat in.seq | \"$RANGEPICK\" 2,$ /dev/stdin", report_2_3},
-        {"fifo", "mkfifo fifo && { cat in.seq > fifo & } && \"$RANGEPICK\" M-1,M fifo", report_2_3},
-        {"process_substitution", "\"$RANGEPICK\" -tq 20,30 <(cat in.seq)", ""},
+        {"pipe_as_dev_stdin", "cat in.seq | rangepick 2,$ /dev/stdin", report_2_3},
+        {"fifo", "mkfifo fifo && { cat in.seq > fifo & } && rangepick M-1,M fifo", report_2_3},
+        {"process_substitution", "rangepick -tq 20,30 <(cat in.seq)", ""},
     };
     for (const Case& c : cases) {
         TempDir dir;
         dir.write("in.seq", three);
         std::filesystem::create_directory(dir.file("tmp"));
+        std::string command = "rangepick() { " + testing_support::shell_command("rangepick") +
+                              " \"$@\"; }; " + c.command;
         auto result = testing_support::run_program(
-            "/bin/bash", {.args = {"-c", c.command},
-                          .env = {{"RANGEPICK", testing_support::program_path("rangepick")},
-                                  {"TMPDIR", dir.file("tmp")}},
-                          .cwd = dir.path()});
+            "/bin/bash",
+            {.args = {"-c", command}, .env = {{"TMPDIR", dir.file("tmp")}}, .cwd = dir.path()});
         EXPECT_EQ(result.err, c.err) << c.name;
         EXPECT_EQ(result.status, 0) << c.name;
         EXPECT_EQ(dir.read("00reader.txt"), "\n" + seq2 + "\f\n" + seq3) << c.name;
@@ -461,12 +462,16 @@ TEST(RangepickFaults, NoTemporaryCopyEndsTheRun) {
 }
 
 TEST(RangepickFaults, AFailedWriteIsReported) {
+    SUITE_REQUIRE(testing_support::symbolic_links());
+    SUITE_REQUIRE(testing_support::failing_output().need);
     TempDir dir;
     dir.write("in.seq", three);
-    ASSERT_EQ(symlink("/dev/full", dir.file("0Xreader.txt").c_str()), 0);
+    std::filesystem::create_symlink(testing_support::failing_output().path,
+                                    dir.file("0Xreader.txt"));
     auto result = testing_support::run_program(testing_support::program_path("rangepick"),
                                                {.args = {"2,2", "in.seq"}, .cwd = dir.path()});
-    EXPECT_EQ(result.err, "rangepick: write error: 0Xreader.txt: No space left on device\n");
+    EXPECT_EQ(result.err, "rangepick: write error: 0Xreader.txt: " +
+                              testing_support::failing_output().reason + "\n");
     EXPECT_EQ(result.status, 1);
 }
 

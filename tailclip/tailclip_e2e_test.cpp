@@ -68,15 +68,19 @@ TEST(TailclipRun, LineLargerThanTheReadBlock) {
 }
 
 TEST(TailclipRun, WriteErrorIsReported) {
+    SUITE_REQUIRE(testing_support::failing_output().need);
     RunOptions o = options({}, "abc\n");
-    o.stdout_path = "/dev/full";
+    o.stdout_path = testing_support::failing_output().path;
     auto r = run_program(program_path("tailclip"), o);
-    EXPECT_EQ(r.err, "tailclip: write error: No space left on device\n");
+    EXPECT_EQ(r.err, "tailclip: write error: " + testing_support::failing_output().reason + "\n");
     EXPECT_EQ(r.status, 1);
 }
 
 TEST(TailclipRun, DirectoryOnStandardInputIsAReadError) {
-    auto r = run_program("/bin/sh", options({"-c", "exec \"$0\" < /", program_path("tailclip")}));
+    testing_support::TempDir dir;
+    RunOptions o;
+    o.stdin_path = dir.path();
+    auto r = run_program(program_path("tailclip"), o);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "tailclip: read error: standard input: Is a directory\n");
     EXPECT_EQ(r.status, 1);

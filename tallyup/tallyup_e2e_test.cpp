@@ -118,10 +118,12 @@ TEST(TallyupCommand, ADirectoryIsAReadErrorNotAnEmptyFile) {
 }
 
 TEST(TallyupCommand, AFailedWriteIsReported) {
+    SUITE_REQUIRE(testing_support::failing_output().need);
     TempDir dir;
     dir.write("f", two_titles);
-    auto result = run_tallyup({dir.file("f")}, "/dev/full");
-    EXPECT_EQ(result.err, "tallyup: write error: No space left on device\n");
+    auto result = run_tallyup({dir.file("f")}, testing_support::failing_output().path);
+    EXPECT_EQ(result.err,
+              "tallyup: write error: " + testing_support::failing_output().reason + "\n");
     EXPECT_EQ(result.status, 1);
 }
 

@@ -64,6 +64,14 @@ std::string quoted(const std::string& text) {
     return result;
 }
 
+// The shell command line that runs a filter on the file `input`.
+std::string command_line(const Filter& filter, const std::string& input) {
+    std::string command = testing_support::shell_command(filter.name);
+    for (const auto& arg : filter.args)
+        command.append(" ").append(quoted(arg == "IN" ? input : arg));
+    return command.append(" < ").append(quoted(input));
+}
+
 std::string label(const Filter& filter) {
     std::string text = filter.name;
     for (const auto& arg : filter.args)
@@ -72,18 +80,20 @@ std::string label(const Filter& filter) {
 }
 
 TEST(Faults, AFullDiskIsReportedNeverPassedOffAsSuccess) {
+    const testing_support::FailingOutput& full = testing_support::failing_output();
+    SUITE_REQUIRE(full.need);
     TempDir dir;
     dir.write("in.seq", sequences(3));
     for (const Filter& filter : filters) {
-        auto result = run_filter(filter, dir.file("in.seq"), "/dev/full");
-        EXPECT_EQ(result.err, std::string(filter.name) + ": write error: No space left on device\n")
+        auto result = run_filter(filter, dir.file("in.seq"), full.path);
+        EXPECT_EQ(result.err, std::string(filter.name) + ": write error: " + full.reason + "\n")
             << label(filter);
         EXPECT_EQ(result.status, 1) << label(filter);
     }
     // probelist writes only names, and still notices.
     auto result = run_program(program_path("probelist"),
-                              {.args = {dir.file("in.seq")}, .stdout_path = "/dev/full"});
-    EXPECT_EQ(result.err, "probelist: write error: No space left on device\n");
+                              {.args = {dir.file("in.seq")}, .stdout_path = full.path});
+    EXPECT_EQ(result.err, "probelist: write error: " + full.reason + "\n");
     EXPECT_EQ(result.status, 1);
 }
 
@@ -101,13 +111,11 @@ TEST(Faults, ADirectoryAsInputIsAReadError) {
 }
 
 TEST(Faults, AClosedPipeEndsTheRunQuietly) {
+    SUITE_REQUIRE(testing_support::shell());
     TempDir dir;
     dir.write("in.seq", sequences(20000)); // megabytes: far more than a pipe holds
     for (const Filter& filter : filters) {
-        std::string command = quoted(program_path(filter.name));
-        for (const auto& arg : filter.args)
-            command.append(" ").append(quoted(arg == "IN" ? dir.file("in.seq") : arg));
-        command.append(" < ").append(quoted(dir.file("in.seq")));
+        std::string command = command_line(filter, dir.file("in.seq"));
         command.append(" | head -n 1 > /dev/null; echo ${PIPESTATUS[0]}");
         auto result = run_program("/bin/bash", {.args = {"-c", command}});
         EXPECT_EQ(result.out, "141\n") << label(filter); // ended by SIGPIPE
@@ -162,21 +170,20 @@ TEST(Faults, OutputAppendedToItsOwnInputIsNotReadAgain) {
 // from the start, it is a write error for a program that has something to
 // write, and nothing at all for one that has not.
 TEST(Faults, AClosedStandardOutputFailsOnlyWhatIsWritten) {
+    SUITE_REQUIRE(testing_support::shell());
     TempDir dir;
     dir.write("in.seq", sequences(3));
     for (const Filter& filter : filters) {
-        std::string command = quoted(program_path(filter.name));
-        for (const auto& arg : filter.args)
-            command.append(" ").append(quoted(arg == "IN" ? dir.file("in.seq") : arg));
-        command.append(" < ").append(quoted(dir.file("in.seq"))).append(" >&-");
+        std::string command = command_line(filter, dir.file("in.seq")) + " >&-";
         auto result = run_program("/bin/bash", {.args = {"-c", command}});
         EXPECT_EQ(result.err, std::string(filter.name) + ": write error: Bad file descriptor\n")
             << label(filter);
         EXPECT_EQ(result.status, 1) << label(filter);
     }
     auto quiet = run_program(
-        "/bin/bash", {.args = {"-c", quoted(program_path("rangepick")) + " -q 1,2 in.seq >&-"},
-                      .cwd = dir.path()});
+        "/bin/bash",
+        {.args = {"-c", testing_support::shell_command("rangepick") + " -q 1,2 in.seq >&-"},
+         .cwd = dir.path()});
     EXPECT_EQ(quiet.err, "");
     EXPECT_EQ(quiet.status, 0);
 }
@@ -185,9 +192,7 @@ TEST(Faults, AClosedStandardOutputFailsOnlyWhatIsWritten) {
 // an abort. The limit on the address space cannot be had where a sanitizer
 // reserves its shadow memory first.
 TEST(Faults, RunningOutOfMemoryIsOneLineAndStatusOne) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer cannot start under a limit on the address space";
-#else
+    SUITE_REQUIRE(testing_support::memory_limit());
     for (const Filter& filter : filters) {
         if (!filter.reads_stdin || filter.name == std::string("tailclip"))
             continue; // tailclip holds the tail of a line only: it never runs out
@@ -198,7 +203,6 @@ TEST(Faults, RunningOutOfMemoryIsOneLineAndStatusOne) {
         EXPECT_EQ(result.err, std::string(filter.name) + ": out of memory\n") << label(filter);
         EXPECT_EQ(result.status, 1) << label(filter);
     }
-#endif
 }
 
 } // namespace

@@ -92,13 +92,14 @@ TEST(TwocolRun, CrLfAcrossTheEndOfAMappedWindow) {
 }
 
 TEST(TwocolRun, WriteErrorIsReported) {
+    SUITE_REQUIRE(testing_support::failing_output().need);
     TempDir dir;
     dir.write("a", "x\n");
     RunOptions o;
     o.args = {dir.file("a"), dir.file("a")};
-    o.stdout_path = "/dev/full";
+    o.stdout_path = testing_support::failing_output().path;
     auto r = run_program(program_path("twocol"), o);
-    EXPECT_EQ(r.err, "twocol: write error: No space left on device\n");
+    EXPECT_EQ(r.err, "twocol: write error: " + testing_support::failing_output().reason + "\n");
     EXPECT_EQ(r.status, 1);
 }
 

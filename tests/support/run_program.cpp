@@ -182,6 +182,49 @@ RunResult run_program(const std::string& program, const RunOptions& options) {
     return result;
 }
 
+std::string shell_command(const std::string& name) {
+    std::string quoted = "'";
+    for (char c : program_path(name)) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    return quoted + "'";
+}
+
+Need shell() {
+    if (::access("/bin/bash", X_OK) != 0)
+        return {false, "no /bin/bash on this system"};
+    return {};
+}
+
+Need memory_limit() {
+#if defined(__SANITIZE_ADDRESS__)
+    return {false, "AddressSanitizer cannot start under a limit on its address space"};
+#else
+    return {};
+#endif
+}
+
+Need symbolic_links() {
+    return {};
+}
+
+const FailingOutput& failing_output() {
+    static const FailingOutput output = [] {
+        if (::access("/dev/full", W_OK) != 0)
+            return FailingOutput{{false, "no /dev/full on this system"}, "", ""};
+        return FailingOutput{{}, "/dev/full", std::strerror(ENOSPC)};
+    }();
+    return output;
+}
+
+void program_alias(const std::string& name, const std::string& alias) {
+    if (::symlink(program_path(name).c_str(), alias.c_str()) != 0)
+        throw std::runtime_error("cannot link " + alias);
+}
+
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "suite-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr)

@@ -41,6 +41,45 @@ std::string program_path(const std::string& name);
 // settings never change a test.
 RunResult run_program(const std::string& program, const RunOptions& options);
 
+// The command that starts a built program from a shell command line: its
+// path, quoted, behind the launcher of a cross build (an emulator), if any.
+std::string shell_command(const std::string& name);
+
+// What a test may need of the system it runs on. A test that needs what is
+// missing skips, with the reason: SUITE_REQUIRE(testing_support::shell()).
+struct Need {
+    bool available = true;
+    std::string reason = {}; // why not, when not available
+};
+// A POSIX shell, /bin/bash, for pipelines, FIFOs and redirections.
+Need shell();
+// A limit on a program's address space that the program still starts under
+// (not under AddressSanitizer, which reserves its shadow memory first, nor
+// under an emulator).
+Need memory_limit();
+// Symbolic links to files and devices.
+Need symbolic_links();
+
+#define SUITE_REQUIRE(need)                                                                        \
+    do {                                                                                           \
+        const ::testing_support::Need suite_need_ = (need);                                        \
+        if (!suite_need_.available)                                                                \
+            GTEST_SKIP() << suite_need_.reason;                                                    \
+    } while (false)
+
+// A file that every write to fails, as a full disk does: its path, for
+// RunOptions::stdout_path, and the system's text for the failure.
+struct FailingOutput {
+    Need need;
+    std::string path;
+    std::string reason;
+};
+const FailingOutput& failing_output();
+
+// Makes `alias` start the built program `name` under another invocation
+// name (a symbolic link, or a copy where there are none).
+void program_alias(const std::string& name, const std::string& alias);
+
 // A fresh directory under the system's temporary folder, removed with all its
 // contents when the object goes away.
 class TempDir {
