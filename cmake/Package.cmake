@@ -15,10 +15,15 @@ file(CREATE_LINK callmorph "${CMAKE_BINARY_DIR}/rmpic-completion" SYMBOLIC)
 install(FILES "${CMAKE_BINARY_DIR}/rmpic-completion" DESTINATION "${SUITE_COMPLETIONS_DIR}"
         RENAME rmpic)
 
+# The licence and the README go with every installation.
+set(SUITE_DOC_DIR "${CMAKE_INSTALL_DATADIR}/doc/sequence-suite")
+install(FILES packaging/copyright README.md DESTINATION "${SUITE_DOC_DIR}")
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME "sequence-suite")
-set(CPACK_PACKAGE_VENDOR "sequence-suite developers")
-set(CPACK_PACKAGE_CONTACT "sequence-suite developers <maintainers@localhost>")
+set(CPACK_PACKAGE_VENDOR "The sequence-suite developers")
+# The project has no mail domain of its own; .invalid says so honestly.
+set(CPACK_PACKAGE_CONTACT "Sequence Suite Maintainers <maintainers@sequence-suite.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "filters for square-dance sequence files")
 set(CPACK_PACKAGE_DESCRIPTION
     "Eight small command-line filters for callers' choreography files: cut\n"
@@ -26,10 +31,16 @@ set(CPACK_PACKAGE_DESCRIPTION
     "text and dancer pictures (callmorph), and join, convert, detect, compare\n"
     "and clip sequence files (pagemark, chainup, probelist, twocol, tailclip).")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+set(CPACK_RESOURCE_FILE_LICENSE "${CMAKE_CURRENT_SOURCE_DIR}/LICENSE")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_DEBIAN_PACKAGE_SECTION "text")
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
+# Depends is computed from the binaries, which go in stripped: the debug
+# symbols are left out of the package.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_SUITE_SOURCE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_SOURCE_DIR}/cmake/DebianFiles.cmake")
 include(CPack)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The road of a sequence file through the suite, on the bundled examples:
 # blank-line-separated sequences get separator lines, are joined into one
-# file, numbered, cut, rewritten for other dancers and compared side by side.
+# file, numbered, cut, rewritten for other dancers and compared side by side;
+# last, a copy of a sequence file with CR LF line ends keeps them.
 #
 # usage: examples/demo.sh [BIN_DIR]   (default: build/bin of this tree)
 set -euo pipefail
@@ -11,7 +12,7 @@ bin=$(cd "$bin" && pwd)
 export PATH="$bin:$PATH"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp "$here/club.txt" "$here/workshop.txt" "$work/"
+cp "$here/club.txt" "$here/workshop.txt" "$here/sample.seq" "$work/"
 cd "$work"
 
 step() { printf '\n== %s\n$ %s\n' "$1" "$2"; bash -c "$2" 2>&1; }
@@ -33,3 +34,5 @@ step "Compare the old and the new text side by side" \
   "twocol 00reader.txt partner.txt | show"
 step "Keep only the call text, in small letters" \
   "callmorph rmpic < partner.txt | callmorph lower | show"
+step "A sequence file from Windows keeps its CR LF line ends" \
+  "sed 's/\$/\r/' sample.seq > windows.seq && probelist windows.seq && TALLYUP_START_NUMBER=10 tallyup windows.seq | sed -n 3p | od -An -c"

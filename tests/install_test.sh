@@ -14,6 +14,8 @@ for program in "$@"; do
   [ -x "$prefix/bin/$program" ] || fail "bin/$program missing"
   [ -f "$prefix/share/man/man1/$program.1" ] || fail "share/man/man1/$program.1 missing"
 done
+[ -f "$prefix/share/man/man5/sequence-file.5" ] || fail "share/man/man5/sequence-file.5 missing"
+[ -f "$prefix/share/doc/sequence-suite/copyright" ] || fail "share/doc/sequence-suite/copyright missing"
 for completion in callmorph rangepick; do
   [ -f "$prefix/share/bash-completion/completions/$completion" ] || fail "completion $completion missing"
   bash -c "source '$prefix/share/bash-completion/completions/$completion'" || fail "completion $completion fails"
