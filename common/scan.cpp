@@ -1,0 +1,128 @@
+// The reference scans, plain loops over one byte at a time; the scans built
+// on memchr; and the choice of the implementation in use.
+
+#include "scan.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "scan_parts.hpp"
+#include "sequence.hpp"
+
+namespace seq::scan {
+
+namespace {
+
+std::size_t newline_plain(std::string_view text, std::size_t from) {
+    for (std::size_t at = from; at < text.size(); ++at)
+        if (text[at] == '\n')
+            return at;
+    return none;
+}
+
+bool date_line_at(std::string_view lines, std::size_t at) {
+    return is_date_line(lines.substr(at));
+}
+
+std::size_t date_line_plain(std::string_view lines, std::size_t from, std::int64_t& newlines) {
+    for (std::size_t at = from; at < lines.size(); ++at) {
+        if ((at == from || lines[at - 1] == '\n') && date_line_at(lines, at))
+            return at;
+        if (lines[at] == '\n')
+            ++newlines;
+    }
+    return none;
+}
+
+std::size_t separator_line_plain(std::string_view lines, std::size_t from, std::int64_t& skip) {
+    if (from >= lines.size())
+        return none;
+    skip = std::max<std::int64_t>(skip, 0);
+    for (std::size_t at = from; at < lines.size(); ++at) {
+        if (lines[at] != '\f' || (at > 0 && lines[at - 1] != '\n'))
+            continue;
+        if (skip == 0)
+            return at;
+        --skip;
+    }
+    return none;
+}
+
+constexpr Scans plain = {"reference", newline_plain, date_line_plain, separator_line_plain};
+
+} // namespace
+
+namespace parts {
+
+std::size_t newline_library(std::string_view text, std::size_t from) {
+    if (from >= text.size())
+        return none;
+    const void* found = std::memchr(text.data() + from, '\n', text.size() - from);
+    return found == nullptr
+               ? none
+               : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+}
+
+std::size_t date_line_library(std::string_view lines, std::size_t from, std::int64_t& newlines) {
+    if (from < lines.size() && date_line_at(lines, from))
+        return from;
+    for (std::size_t at = from; (at = newline_library(lines, at)) != none;) {
+        ++newlines;
+        if (++at < lines.size() && date_line_at(lines, at))
+            return at;
+    }
+    return none;
+}
+
+std::size_t separator_line_library(std::string_view lines, std::size_t from, std::int64_t& skip) {
+    if (from >= lines.size())
+        return none;
+    skip = std::max<std::int64_t>(skip, 0);
+    const char* data = lines.data();
+    while (from < lines.size()) {
+        const void* hit = std::memchr(data + from, '\f', lines.size() - from);
+        if (hit == nullptr)
+            return none;
+        std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+        from = at + 1;
+        if (at > 0 && data[at - 1] != '\n')
+            continue;
+        if (skip == 0)
+            return at;
+        --skip;
+    }
+    return none;
+}
+
+const Scans& library() {
+    static constexpr Scans scans = {"library", newline_library, date_line_library,
+                                    separator_line_library};
+    return scans;
+}
+
+} // namespace parts
+
+const Scans& reference() {
+    return plain;
+}
+
+std::span<const Scans* const> all() {
+    static const std::vector<const Scans*> every = [] {
+        std::vector<const Scans*> scans = {&reference(), &parts::library()};
+        for (const Scans* vector : parts::vector_scans())
+            scans.push_back(vector);
+        return scans;
+    }();
+    return every;
+}
+
+namespace detail {
+const Scans* active = &fastest();
+}
+
+void choose(const Scans& scans) {
+    detail::active = &scans;
+}
+
+} // namespace seq::scan

@@ -1,0 +1,175 @@
+// The scans with x86-64 vector instructions: SSE2, which every x86-64
+// processor has, and AVX2 where the processor has it (chosen at run time).
+// Each falls back to the memchr-based scan for the bytes after its last whole
+// block.
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <immintrin.h>
+
+#include "scan_parts.hpp"
+#include "sequence.hpp"
+
+namespace seq::scan {
+
+namespace {
+
+bool has_avx2() {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+
+bool date_line_at(std::string_view lines, std::size_t at) {
+    return is_date_line(lines.substr(at));
+}
+
+// Most lines are short: a few 16-byte compares find a newline without a
+// library call, which then takes over for the longer distances.
+std::size_t newline_sse2(std::string_view text, std::size_t from) {
+    const char* p = text.data();
+    std::size_t n = text.size();
+    std::size_t j = from;
+    for (int blocks = 0; blocks < 4 && j + 16 <= n; ++blocks, j += 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + j));
+        if (unsigned m = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')))))
+            return j + static_cast<std::size_t>(std::countr_zero(m));
+    }
+    return parts::newline_library(text, j);
+}
+
+// Three masks of a 64-byte block, one bit per byte: newlines, capital
+// letters and spaces.
+struct BlockMasks {
+    std::uint64_t newline;
+    std::uint64_t capital;
+    std::uint64_t space;
+};
+
+__attribute__((target("avx2"))) inline std::uint32_t capital_bits(__m256i bytes) {
+    __m256i above = _mm256_cmpgt_epi8(bytes, _mm256_set1_epi8('A' - 1));
+    __m256i below = _mm256_cmpgt_epi8(_mm256_set1_epi8('Z' + 1), bytes);
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(above, below)));
+}
+
+__attribute__((target("avx2"))) inline std::uint32_t equal_bits(__m256i bytes, char c) {
+    return static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(c))));
+}
+
+__attribute__((target("avx2"))) inline BlockMasks block_masks(const char* block) {
+    __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
+    __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32));
+    auto join = [](std::uint32_t lo, std::uint32_t hi) {
+        return static_cast<std::uint64_t>(hi) << 32 | lo;
+    };
+    return {join(equal_bits(low, '\n'), equal_bits(high, '\n')),
+            join(capital_bits(low), capital_bits(high)),
+            join(equal_bits(low, ' '), equal_bits(high, ' '))};
+}
+
+// Scans whole 64-byte blocks from `at` and returns the first date line, or
+// npos with `at` left where whole blocks ran out. A date line can only follow
+// a newline when the line begins with a capital letter and has a space as
+// its fourth byte, and such places are rare (call lines are capitals, but
+// few have a space there; picture and blank lines begin otherwise), so the
+// three masks of a block pick the candidates and only those are checked. A
+// line start may lie in the next block, whose masks are therefore made one
+// step ahead. The newlines passed are counted along the way.
+__attribute__((target("avx2,popcnt"))) std::size_t
+scan_blocks_avx2(std::string_view lines, std::size_t& at, std::int64_t& newlines) {
+    const char* data = lines.data();
+    if (at + 128 > lines.size())
+        return std::string_view::npos;
+    BlockMasks here = block_masks(data + at);
+    for (; at + 128 <= lines.size(); at += 64) {
+        BlockMasks next = block_masks(data + at + 64);
+        std::uint64_t hits = here.newline & (here.capital >> 1 | next.capital << 63) &
+                             (here.space >> 4 | next.space << 60);
+        for (; hits != 0; hits &= hits - 1) {
+            int bit = std::countr_zero(hits);
+            std::size_t start = at + static_cast<std::size_t>(bit) + 1;
+            if (date_line_at(lines, start)) {
+                std::uint64_t passed = bit == 63 ? ~0ull : (2ull << bit) - 1;
+                newlines += std::popcount(here.newline & passed);
+                return start;
+            }
+        }
+        newlines += std::popcount(here.newline);
+        here = next;
+    }
+    return std::string_view::npos;
+}
+
+std::size_t date_line_avx2(std::string_view lines, std::size_t from, std::int64_t& newlines) {
+    if (from < lines.size() && date_line_at(lines, from))
+        return from;
+    std::size_t at = from;
+    if (std::size_t found = scan_blocks_avx2(lines, at, newlines); found != none)
+        return found;
+    // The bytes after the last whole block, from the first newline that the
+    // blocks have not counted.
+    for (; (at = parts::newline_library(lines, at)) != none;) {
+        ++newlines;
+        if (++at < lines.size() && date_line_at(lines, at))
+            return at;
+    }
+    return none;
+}
+
+// Passes over whole 64-byte blocks from `at`, counting the separator lines
+// that start in them, until the one after `skip` others: its offset, or npos
+// with `at` left where whole blocks ran out.
+__attribute__((target("avx2,popcnt"))) std::size_t
+skip_separator_blocks_avx2(std::string_view lines, std::size_t& at, std::int64_t& skip) {
+    const char* data = lines.data();
+    // Bit 0: whether the byte at `at` starts a line.
+    std::uint64_t line_start = at == 0 || data[at - 1] == '\n' ? 1 : 0;
+    for (; at + 64 <= lines.size(); at += 64) {
+        __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at));
+        __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + 32));
+        std::uint64_t newline =
+            static_cast<std::uint64_t>(equal_bits(high, '\n')) << 32 | equal_bits(low, '\n');
+        std::uint64_t form_feed =
+            static_cast<std::uint64_t>(equal_bits(high, '\f')) << 32 | equal_bits(low, '\f');
+        std::uint64_t starts = form_feed & (newline << 1 | line_start);
+        line_start = newline >> 63;
+        auto found = static_cast<std::int64_t>(std::popcount(starts));
+        if (found > skip) {
+            for (std::int64_t passed = 0; passed < skip; ++passed)
+                starts &= starts - 1;
+            skip = 0;
+            return at + static_cast<std::size_t>(std::countr_zero(starts));
+        }
+        skip -= found;
+    }
+    return std::string_view::npos;
+}
+
+std::size_t separator_line_avx2(std::string_view lines, std::size_t from, std::int64_t& skip) {
+    if (from >= lines.size())
+        return none;
+    skip = std::max<std::int64_t>(skip, 0);
+    std::size_t at = from;
+    if (std::size_t found = skip_separator_blocks_avx2(lines, at, skip); found != none)
+        return found;
+    return parts::separator_line_library(lines, at, skip);
+}
+
+} // namespace
+
+constexpr Scans sse2 = {"sse2", newline_sse2, parts::date_line_library,
+                        parts::separator_line_library};
+constexpr Scans avx2 = {"avx2", newline_sse2, date_line_avx2, separator_line_avx2};
+
+const Scans& fastest() {
+    return has_avx2() ? avx2 : sse2;
+}
+
+std::span<const Scans* const> parts::vector_scans() {
+    static constexpr const Scans* with_avx2[] = {&sse2, &avx2};
+    return {with_avx2, has_avx2() ? 2u : 1u};
+}
+
+} // namespace seq::scan
