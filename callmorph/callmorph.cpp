@@ -946,8 +946,8 @@ int filter_lines_one_by_one(const Settings& settings, seq::LineReader& in, seq::
     return line_loop(settings, in, out, true);
 }
 
-int run(std::string_view invocation_name, std::span<const std::string_view> args,
-        seq::LineReader& in, seq::Writer& out) {
+int transform(std::string_view invocation_name, std::span<const std::string_view> args,
+              seq::LineReader& in, seq::Writer& out) {
     Settings settings = parse_arguments(invocation_name, args);
     switch (choose_operation(settings, args.size())) {
     case Operation::add1:
@@ -959,6 +959,10 @@ int run(std::string_view invocation_name, std::span<const std::string_view> args
     }
     out.put(usage_text);
     return 1;
+}
+
+int run(std::span<const std::string_view> args, const seq::Environment& env, seq::Streams& io) {
+    return transform(env.invocation_name(), args, io.in, io.out);
 }
 
 } // namespace callmorph

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "line_reader.hpp"
+#include "program.hpp"
 #include "writer.hpp"
 
 namespace callmorph {
@@ -69,8 +70,11 @@ extern const std::string_view usage_text;
 
 // Runs the program over `in`, writing to `out`; returns the exit status.
 // Write failures are left for the caller to find when it finishes `out`.
-int run(std::string_view invocation_name, std::span<const std::string_view> args,
-        seq::LineReader& in, seq::Writer& out);
+int transform(std::string_view invocation_name, std::span<const std::string_view> args,
+              seq::LineReader& in, seq::Writer& out);
+
+// The program: see program.hpp for the shape every program has.
+int run(std::span<const std::string_view> args, const seq::Environment& env, seq::Streams& io);
 
 // The line loop under the given settings, whatever their combination.
 int filter_lines(const Settings& settings, seq::LineReader& in, seq::Writer& out);

@@ -26,7 +26,7 @@ Outcome call(std::vector<std::string_view> args, std::string_view input,
     std::string sink;
     auto in = seq::LineReader::from_memory(input, chunk);
     seq::Writer out(&sink);
-    int status = callmorph::run(invocation_name, args, in, out);
+    int status = callmorph::transform(invocation_name, args, in, out);
     EXPECT_TRUE(out.flush());
     return {status, sink};
 }
@@ -347,7 +347,7 @@ TEST(LineLoop, ReadErrorIsReportedNotTakenAsTheEnd) {
         seq::Writer out(&sink);
         std::vector<std::string_view> args{keyword};
         testing::internal::CaptureStderr();
-        int status = callmorph::run("callmorph", args, in, out);
+        int status = callmorph::transform("callmorph", args, in, out);
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(status, 1) << keyword;
         EXPECT_EQ(err.rfind("callmorph: read error: standard input: ", 0), 0u) << err;
@@ -497,7 +497,7 @@ TEST(CrLf, LineEndsAcrossMappedWindows) {
         {
             seq::LineReader in(fd, page, page);
             seq::Writer out(&sink);
-            EXPECT_EQ(callmorph::run("callmorph", args, in, out), 0);
+            EXPECT_EQ(callmorph::transform("callmorph", args, in, out), 0);
             EXPECT_TRUE(out.flush());
         }
         close(fd);
@@ -552,7 +552,7 @@ TEST(CommandLine, UsageTextReadsNothing) {
     auto in = seq::LineReader::from_memory("HEADS\n");
     seq::Writer out(&sink);
     std::vector<std::string_view> args{"bogus"};
-    EXPECT_EQ(callmorph::run("callmorph", args, in, out), 1);
+    EXPECT_EQ(callmorph::transform("callmorph", args, in, out), 1);
     ASSERT_TRUE(out.flush());
     EXPECT_EQ(sink, "callmorph: callmorph {dancers, lower, join, add1, rmpic, switchhs}\n"
                     "  dancers: {all, heads, sides, headboys, sideboys, headgirls, sidegirls,\n"

@@ -70,7 +70,7 @@ FileEnd Joiner::append(seq::LineReader& in, bool separator_first) {
     return in.error() != 0 ? FileEnd::read_error : FileEnd::done;
 }
 
-int run(const std::vector<std::string>& files, seq::Writer& out) {
+int join(const std::vector<std::string>& files, seq::Writer& out) {
     Joiner join(out);
     int status = 0;
     for (std::size_t k = 0; k < files.size(); ++k) {
@@ -101,6 +101,11 @@ int run(const std::vector<std::string>& files, seq::Writer& out) {
     }
     join.finish();
     return status;
+}
+
+int run(std::span<const std::string_view> args, const seq::Environment&, seq::Streams& io) {
+    // Every argument names a file, also one that begins with a minus sign.
+    return join(std::vector<std::string>(args.begin(), args.end()), io.out);
 }
 
 } // namespace chainup

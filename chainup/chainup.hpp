@@ -7,12 +7,14 @@
 // separator line the end of the first line of the file it comes before, so
 // files of CR LF lines are joined into one.
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "line.hpp"
 #include "line_reader.hpp"
+#include "program.hpp"
 #include "writer.hpp"
 
 namespace chainup {
@@ -62,6 +64,9 @@ class Joiner {
 // 1 when some file could not be opened or read, 2 when a file is empty and 3
 // when a file holds only its leading blank line; the last two end the run at
 // once.
-int run(const std::vector<std::string>& files, seq::Writer& out);
+int join(const std::vector<std::string>& files, seq::Writer& out);
+
+// The program: see program.hpp for the shape every program has.
+int run(std::span<const std::string_view> args, const seq::Environment& env, seq::Streams& io);
 
 } // namespace chainup

@@ -237,13 +237,15 @@ TEST(LineReader, DoesNotChaseAFileThatGrowsWhileItIsRead) {
 // status 1, not a crash.
 TEST(LineReaderDeathTest, ReportsAFileTruncatedWhileMapped) {
     const std::size_t page = page_size();
-    int fd = scratch_file(std::string(4 * page, 'x'));
+    int fd = scratch_file("a\n" + std::string(4 * page, 'x'));
     ASSERT_GE(fd, 0);
     EXPECT_EXIT(
         {
+            // The first line maps the file; then it shrinks under the mapping.
             LineReader reader(fd, page, 4 * page);
-            ASSERT_EQ(ftruncate(fd, 0), 0);
             std::string_view line;
+            reader.next(line);
+            ASSERT_EQ(ftruncate(fd, 0), 0);
             reader.next(line);
         },
         ::testing::ExitedWithCode(1), "read error: the input file shrank while it was read");

@@ -1,5 +1,4 @@
 #include "io.hpp"
-#include "program.hpp"
 
 #include <algorithm>
 #include <cstring>

@@ -28,6 +28,10 @@ void print_error(std::string_view text);
 // Writes "<program>: <message>\n" to standard error.
 void warn(std::string_view program, std::string_view message);
 
+// Writes "<program>: out of memory" to standard error without asking for
+// memory itself.
+void report_out_of_memory();
+
 // The system's text for an errno value.
 std::string reason(int error);
 

@@ -15,14 +15,21 @@ constexpr std::size_t cache_line = 64;
 } // namespace
 
 LineReader::LineReader(int fd, std::size_t block, std::size_t window)
-    : fd_(fd), block_(block == 0 ? 1 : block) {
-    // A regular file with something left in it is mapped from where its
-    // offset stands; anything else (pipes, terminals, directories) is read.
+    : fd_(fd), block_(block == 0 ? 1 : block), window_request_(window) {}
+
+// Looks at the descriptor at the first read, not before: a program that
+// never reads its standard input never touches it. A regular file with
+// something left in it is mapped from where its offset stands; anything
+// else (pipes, terminals, directories) is read.
+void LineReader::start() {
+    started_ = true;
+    std::size_t window = window_request_;
+    int fd = fd_;
     sys::FileInfo info;
-    std::int64_t start = -1;
-    if (sys::describe(fd, info) && info.regular && (start = sys::offset(fd)) >= 0) {
+    std::int64_t at = -1;
+    if (sys::describe(fd, info) && info.regular && (at = sys::offset(fd)) >= 0) {
         regular_ = true;
-        origin_ = static_cast<std::uint64_t>(start);
+        origin_ = static_cast<std::uint64_t>(at);
         end_offset_ = info.size;
         if (origin_ < end_offset_) {
             std::size_t page = sys::page_size();
@@ -37,7 +44,7 @@ LineReader::LineReader(int fd, std::size_t block, std::size_t window)
             if (mapping_)
                 return;
             // The system refused to map: the file is read from its offset.
-            origin_ = static_cast<std::uint64_t>(start);
+            origin_ = static_cast<std::uint64_t>(at);
             read_total_ = 0;
             if (!sys::seek(fd, origin_))
                 error_ = errno;
@@ -48,7 +55,7 @@ LineReader::LineReader(int fd, std::size_t block, std::size_t window)
 }
 
 LineReader::~LineReader() {
-    if (regular_)
+    if (started_ && regular_)
         (void)sys::seek(fd_, offset());
     unmap();
 }
@@ -154,7 +161,7 @@ bool LineReader::next_mapped(std::string_view& out, bool many) {
 }
 
 LineReader::LineReader(std::string_view data, std::size_t chunk)
-    : memory_(data), buf_(chunk == 0 ? 1 : chunk), block_(chunk == 0 ? 1 : chunk) {}
+    : memory_(data), buf_(chunk == 0 ? 1 : chunk), block_(chunk == 0 ? 1 : chunk), started_(true) {}
 
 LineReader LineReader::from_memory(std::string_view data, std::size_t chunk) {
     return LineReader(data, chunk);
@@ -184,6 +191,8 @@ std::size_t LineReader::refill(std::size_t at, std::size_t want) {
 }
 
 bool LineReader::next_block(std::string_view& bytes) {
+    if (!started_)
+        start();
     while (mapping_) {
         if (window_pos_ < window_size_) {
             bytes = std::string_view(window_ + window_pos_, window_size_ - window_pos_);
@@ -209,6 +218,8 @@ bool LineReader::next_block(std::string_view& bytes) {
 }
 
 bool LineReader::next_lines(std::string_view& lines) {
+    if (!started_)
+        start();
     if (mapping_)
         return next_mapped(lines, true);
     if (begin_ < end_) {
@@ -224,6 +235,8 @@ bool LineReader::next_lines(std::string_view& lines) {
 }
 
 bool LineReader::next(std::string_view& line) {
+    if (!started_)
+        start();
     if (mapping_)
         return next_mapped(line, false);
     std::size_t scanned = begin_;

@@ -28,9 +28,10 @@ class LineReader {
 
     // Reads from a file descriptor, which the reader does not own. `block` is
     // the size of a read; `window` that of a window of a mapped file (rounded
-    // up to a whole number of pages). A regular file is read from its offset
-    // no further than the size it has now: a program whose output is
-    // appended to its own input must not chase what it writes.
+    // up to a whole number of pages). The descriptor is first looked at by
+    // the first read. A regular file is read from its offset then, and no
+    // further than the size it has then: a program whose output is appended
+    // to its own input must not chase what it writes.
     explicit LineReader(int fd, std::size_t block = default_block,
                         std::size_t window = default_window);
     // Leaves the offset of a regular file just past the last byte handed
@@ -77,12 +78,15 @@ class LineReader {
     void unmap();
     void stop_mapping();
 
+    void start();
     std::uint64_t offset() const;
 
     int fd_ = -1;
     std::string_view memory_;
     Buffer buf_;
     std::size_t block_;
+    std::size_t window_request_ = default_window;
+    bool started_ = false;
     std::size_t begin_ = 0; // first byte not yet handed out
     std::size_t end_ = 0;   // one past the last byte read
     bool eof_ = false;

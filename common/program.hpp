@@ -1,42 +1,111 @@
 #pragma once
-// What every program does around its own work, in one place: it runs its
-// body, turns running out of memory (a line too long to hold) into one line
-// on standard error and status 1 instead of an abort, and finishes standard
-// output, closing it, so that a failure the system reports only at the end
-// is still seen and reported as a write error.
+// The shape of every program of the suite.
+//
+// A program is one function,
+//
+//   int run(std::span<const std::string_view> args, const seq::Environment& env,
+//           seq::Streams& io);
+//
+// given the arguments after its name, the environment it reads and its
+// standard streams; it returns its exit status and never ends the process
+// itself. Its main() is one line, seq::main(argc, argv, "name", run), which
+// does for every program what they share: it takes the arguments from the
+// system, builds the streams, runs the program, turns running out of memory
+// into one line and status 1 instead of an abort, and finishes standard
+// output, closing it, so that a failure reported only then is seen too.
+// Tests call run() with streams in memory.
 
-#include <new>
-#include <stdexcept>
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
-#include "io.hpp"
+#include "line_reader.hpp"
 #include "writer.hpp"
 
 namespace seq {
 
-// Writes "<program>: out of memory" to standard error without asking for
-// memory itself.
-void report_out_of_memory();
+// What a program may read of the world beyond its arguments: the
+// environment variables it asks for, and the name it was started under.
+class Environment {
+  public:
+    // Nothing set, started under no name: for tests.
+    Environment() = default;
+    // The variables of the process, looked up when asked for.
+    static Environment of_process(std::string invocation_name);
 
-// Runs `body`, which returns the exit status, then finishes `out`, standard
-// output: flushed and closed. Out of memory, what was written so far is
-// flushed and the status is 1; a failed flush or close is a write error,
-// status 1.
-template <class Body> int run_and_finish(Writer& out, Body&& body) {
+    // Sets a variable, for tests.
+    Environment& set(std::string name, std::string value);
+    Environment& started_as(std::string invocation_name);
+
+    // The value of a variable, empty when it is unset (a set variable may
+    // have an empty value).
+    std::optional<std::string_view> get(std::string_view name) const;
+    // The invocation name as typed, directory part included; empty when the
+    // program was started without one.
+    std::string_view invocation_name() const { return invocation_name_; }
+
+  private:
+    bool process_ = false;
+    std::vector<std::pair<std::string, std::string>> variables_;
+    std::string invocation_name_;
+};
+
+// Standard error: one message a line, each written out at once. Every
+// message the suite adds of its own names the program, by its fixed name.
+class Messages {
+  public:
+    Messages(Writer& err, std::string_view program) : err_(err), program_(program) {}
+
+    std::string_view program() const { return program_; }
+    // "<program>: <text>"
+    void warn(std::string_view text);
+    // "<program>: read error: <name>: <reason>"
+    void read_error(std::string_view name, int error);
+    // "<program>: write error: <reason>", or with a name before the reason.
+    void write_error(int error, std::string_view name = {});
+    // A text as it stands, newlines and all: the messages whose wording has
+    // no program name, a prompt, a help text.
+    void text(std::string_view text);
+
+  private:
+    Writer& err_;
+    std::string_view program_;
+};
+
+// A program's standard input, output and error.
+struct Streams {
+    LineReader& in;
+    Writer& out;
+    Messages& err;
+};
+
+using Program = int (*)(std::span<const std::string_view> args, const Environment& env,
+                        Streams& io);
+
+struct MainOptions {
+    std::size_t output_block = Writer::default_block;
+};
+
+// The whole main() of a program called `name`.
+int main(int argc, char** argv, const char* name, Program run, MainOptions options = {});
+
+// A run with its streams in memory, for tests: standard input holds
+// `input`, handed out at most `chunk` bytes at a time.
+struct MemoryRun {
     int status = 1;
-    try {
-        status = body();
-    } catch (const std::bad_alloc&) {
-        out.flush();
-        report_out_of_memory();
-        status = 1;
-    } catch (const std::length_error&) {
-        out.flush();
-        report_out_of_memory();
-        status = 1;
-    }
-    if (!finish_output(program_name(), out))
-        return 1;
-    return status;
-}
+    std::string out;
+    std::string err;
+};
+MemoryRun run_in_memory(Program run, std::string_view name, std::span<const std::string_view> args,
+                        std::string_view input = {}, const Environment& env = {},
+                        std::size_t chunk = LineReader::default_block);
+
+// Flushes and closes standard output at the end of a run. A failure is
+// reported as a write error and gives status 1; otherwise `status` stands.
+int finish(Streams& io, int status);
 
 } // namespace seq

@@ -278,7 +278,7 @@ std::string run_program(std::string_view invocation, std::span<const std::string
     auto in = seq::LineReader::from_memory(input, chunk);
     std::string output;
     seq::Writer out(&output);
-    status = callmorph::run(invocation, args, in, out);
+    status = callmorph::transform(invocation, args, in, out);
     FUZZ_CHECK(out.close(), "writing to a string failed");
     return output;
 }

@@ -249,7 +249,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     {
         auto in = seq::LineReader::from_memory(input, chunk);
         seq::Writer out(&output);
-        FUZZ_CHECK(pagemark::run(in, out) == 0, "the filter did not end with status 0");
+        FUZZ_CHECK(pagemark::filter(in, out) == 0, "the filter did not end with status 0");
         FUZZ_CHECK(out.close(), "writing to a string failed");
     }
     FUZZ_CHECK(output == expected_pagemark(input), "the filter wrote other lines than expected");

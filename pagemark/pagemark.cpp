@@ -218,7 +218,7 @@ void filter_line(std::string_view line, bool first_of_input, std::string_view en
 
 } // namespace
 
-int run(seq::LineReader& in, seq::Writer& out, std::string_view input_name) {
+int filter(seq::LineReader& in, seq::Writer& out, std::string_view input_name) {
     BlankRun blanks;
     seq::LineEnds ends;
     bool first_of_input = true;
@@ -253,6 +253,14 @@ int run(seq::LineReader& in, seq::Writer& out, std::string_view input_name) {
         return 1;
     }
     return 0;
+}
+
+int run(std::span<const std::string_view> args, const seq::Environment&, seq::Streams& io) {
+    // The filter always reads standard input; arguments are a mistake worth a
+    // word, but they change nothing.
+    if (!args.empty())
+        io.err.warn("arguments are ignored; reading standard input");
+    return filter(io.in, io.out);
 }
 
 } // namespace pagemark

@@ -9,9 +9,11 @@
 // of the line before it.
 
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 #include "line_reader.hpp"
+#include "program.hpp"
 #include "writer.hpp"
 
 namespace pagemark {
@@ -26,6 +28,9 @@ inline bool is_blank_line(std::string_view text) {
 
 // Filters `in` to `out`. Returns 0, or 1 after a read error, which is reported
 // on standard error under `input_name` once the lines read so far are written.
-int run(seq::LineReader& in, seq::Writer& out, std::string_view input_name = "standard input");
+int filter(seq::LineReader& in, seq::Writer& out, std::string_view input_name = "standard input");
+
+// The program: see program.hpp for the shape every program has.
+int run(std::span<const std::string_view> args, const seq::Environment& env, seq::Streams& io);
 
 } // namespace pagemark

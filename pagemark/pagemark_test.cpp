@@ -16,7 +16,7 @@ std::string filter(const std::string& input, std::size_t chunk = seq::LineReader
     auto in = seq::LineReader::from_memory(input, chunk);
     std::string result;
     seq::Writer out(&result);
-    EXPECT_EQ(pagemark::run(in, out), 0);
+    EXPECT_EQ(pagemark::filter(in, out), 0);
     EXPECT_TRUE(out.close());
     return result;
 }

@@ -35,7 +35,7 @@ bool is_sequence_file(int fd) {
     return is_sequence_head(std::string_view(head, got));
 }
 
-int run(std::span<const std::string> args, seq::Writer& out) {
+int examine(std::span<const std::string> args, seq::Writer& out) {
     bool missing = false;
     bool listed = false;
     for (const std::string& name : args) {
@@ -60,6 +60,10 @@ int run(std::span<const std::string> args, seq::Writer& out) {
     if (missing)
         return 2;
     return listed ? 0 : 1;
+}
+
+int run(std::span<const std::string_view> args, const seq::Environment&, seq::Streams& io) {
+    return examine(std::vector<std::string>(args.begin(), args.end()), io.out);
 }
 
 } // namespace probelist

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "program.hpp"
 #include "writer.hpp"
 
 namespace probelist {
@@ -32,6 +33,9 @@ inline constexpr std::string_view heading = "Following files are sequence file(s
 
 // Examines every file named in `args`, in order. Returns 2 when any file
 // could not be opened, else 0 when any file was listed, else 1.
-int run(std::span<const std::string> args, seq::Writer& out);
+int examine(std::span<const std::string> args, seq::Writer& out);
+
+// The program: see program.hpp for the shape every program has.
+int run(std::span<const std::string_view> args, const seq::Environment& env, seq::Streams& io);
 
 } // namespace probelist

@@ -38,9 +38,8 @@ std::string number_text(std::int64_t value) {
     return std::to_string(value);
 }
 
-// Reads one white-space-delimited word from `fd`, as typed at the prompt.
-std::string read_word(int fd) {
-    seq::LineReader reader(fd, 4096);
+// Reads one white-space-delimited word, as typed at the prompt.
+std::string read_word(seq::LineReader& reader) {
     std::string word;
     std::string_view line;
     while (reader.next(line)) {
@@ -419,7 +418,8 @@ std::string report(Range range, std::int64_t selected, std::int64_t dol_value, b
     return text;
 }
 
-int run(const std::vector<std::string>& args, bool quiet, int input_fd) {
+int run(std::span<const std::string_view> args, const seq::Environment& env, seq::Streams& io) {
+    const bool quiet = env.get("QUIET_RANGEPICK").has_value();
     bool t_opt_flag = false;
     bool q_opt_flag = false;
     std::string filename;
@@ -430,7 +430,7 @@ int run(const std::vector<std::string>& args, bool quiet, int input_fd) {
         say("rangepick: need numbers and/or filename, aborted");
         return 1;
     case 1: {
-        const std::string& arg = args[0];
+        const std::string_view arg = args[0];
         if (arg == "-h" || arg == "-help") {
             std::string usage(version_text);
             usage += " usage:\n";
@@ -444,12 +444,12 @@ int run(const std::vector<std::string>& args, bool quiet, int input_fd) {
             return 1;
         }
         if (!arg.empty() && arg[0] == '-') {
-            say("rangepick: wrong option " + arg + ", aborted");
+            say("rangepick: wrong option " + std::string(arg) + ", aborted");
             return 1;
         }
         range_text = arg;
         seq::print_error("rangepick: type in input file name: ");
-        filename = read_word(input_fd);
+        filename = read_word(io.in);
         break;
     }
     case 2:
@@ -457,7 +457,7 @@ int run(const std::vector<std::string>& args, bool quiet, int input_fd) {
         filename = args[1];
         break;
     case 3: {
-        const std::string& option = args[0];
+        const std::string_view option = args[0];
         if (option == "-t") {
             t_opt_flag = true;
         } else if (option == "-q") {
@@ -465,7 +465,7 @@ int run(const std::vector<std::string>& args, bool quiet, int input_fd) {
         } else if (option == "-tq" || option == "-qt") {
             t_opt_flag = q_opt_flag = true;
         } else {
-            say("rangepick: unknown option: " + option);
+            say("rangepick: unknown option: " + std::string(option));
             return 1;
         }
         range_text = args[1];

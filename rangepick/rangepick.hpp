@@ -7,12 +7,14 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "line_reader.hpp"
+#include "program.hpp"
 #include "writer.hpp"
 
 namespace rangepick {
@@ -103,9 +105,9 @@ CopyCounts copy_sequences(seq::LineReader& in, seq::Writer& selected, seq::Write
 // each of `dol_value`, then the thanks.
 std::string report(Range range, std::int64_t selected, std::int64_t dol_value, bool t_opt_flag);
 
-// The whole run. `args` are the arguments after the program name; `quiet`
-// tells whether QUIET_RANGEPICK is set; `input_fd` answers the file-name
-// prompt. Returns the exit status.
-int run(const std::vector<std::string>& args, bool quiet, int input_fd);
+// The program: see program.hpp for the shape every program has. Standard
+// input answers the file-name prompt; QUIET_RANGEPICK, when set, silences
+// the report.
+int run(std::span<const std::string_view> args, const seq::Environment& env, seq::Streams& io);
 
 } // namespace rangepick

@@ -65,11 +65,10 @@ void Clipper::finish() {
     held_ = 0;
 }
 
-int run(int fd, seq::Writer& out, std::string_view input_name) {
+int filter(seq::LineReader& in, seq::Writer& out, std::string_view input_name) {
     // The shared reader hands out the input as it comes, a mapped window or a
     // read block at a time, and stops at the size a file had when reading
     // began: output appended to the input is not read again.
-    seq::LineReader in(fd);
     Clipper clipper(out);
     std::string_view block;
     while (in.next_block(block))
@@ -82,6 +81,14 @@ int run(int fd, seq::Writer& out, std::string_view input_name) {
     }
     clipper.finish();
     return 0;
+}
+
+int run(std::span<const std::string_view> args, const seq::Environment&, seq::Streams& io) {
+    // The filter always reads standard input; arguments are a mistake worth a
+    // word, but they change nothing.
+    if (!args.empty())
+        io.err.warn("arguments are ignored; reading standard input");
+    return filter(io.in, io.out);
 }
 
 } // namespace tailclip

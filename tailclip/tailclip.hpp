@@ -9,9 +9,12 @@
 // line is held, so memory stays the same for a line of any length.
 
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 #include "line.hpp"
+#include "line_reader.hpp"
+#include "program.hpp"
 #include "writer.hpp"
 
 namespace tailclip {
@@ -57,6 +60,9 @@ class Clipper {
 // Reads `fd` to its end and writes the clipped lines to `out`. Returns the
 // exit status: 0, or 1 after a read error, which is reported on standard
 // error under `input_name`.
-int run(int fd, seq::Writer& out, std::string_view input_name = "standard input");
+int filter(seq::LineReader& in, seq::Writer& out, std::string_view input_name = "standard input");
+
+// The program: see program.hpp for the shape every program has.
+int run(std::span<const std::string_view> args, const seq::Environment& env, seq::Streams& io);
 
 } // namespace tailclip

@@ -155,7 +155,8 @@ int renumber(seq::LineReader& in, seq::Writer& out, const Settings& settings,
     return 0;
 }
 
-int run(const std::vector<std::string_view>& args, const Environment& env, seq::Writer& out) {
+int renumber_file(const std::vector<std::string_view>& args, const Environment& env,
+                  seq::Writer& out) {
     if (args.empty()) {
         seq::print_error("tallyup: missing file name, aborted\n");
         return 1;
@@ -184,6 +185,17 @@ int run(const std::vector<std::string_view>& args, const Environment& env, seq::
         status = 1;
     }
     return status;
+}
+
+int run(std::span<const std::string_view> args, const seq::Environment& env, seq::Streams& io) {
+    // Both values come from storage that ends in a NUL byte.
+    auto value = [&](const char* name) -> const char* {
+        std::optional<std::string_view> found = env.get(name);
+        return found ? found->data() : nullptr;
+    };
+    return renumber_file(std::vector<std::string_view>(args.begin(), args.end()),
+                         Environment{value("TALLYUP_START_NUMBER"), value("TALLYUP_LABEL")},
+                         io.out);
 }
 
 } // namespace tallyup

@@ -8,12 +8,14 @@
 // byte.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "line.hpp"
 #include "line_reader.hpp"
+#include "program.hpp"
 #include "writer.hpp"
 
 namespace tallyup {
@@ -54,6 +56,10 @@ int renumber(seq::LineReader& in, seq::Writer& out, const Settings& settings,
 // The whole program: `args` are the arguments after the program name.
 // Messages and the help text go to standard error; the renumbered file goes
 // to `out`, which the caller finishes.
-int run(const std::vector<std::string_view>& args, const Environment& env, seq::Writer& out);
+int renumber_file(const std::vector<std::string_view>& args, const Environment& env,
+                  seq::Writer& out);
+
+// The program: see program.hpp for the shape every program has.
+int run(std::span<const std::string_view> args, const seq::Environment& env, seq::Streams& io);
 
 } // namespace tallyup

@@ -41,7 +41,7 @@ int list(seq::LineReader& left, std::string_view left_name, seq::LineReader& rig
     }
 }
 
-int run(std::span<const std::string> args, seq::Writer& out) {
+int pair_files(std::span<const std::string> args, seq::Writer& out) {
     if (args.size() < 2) {
         seq::print_error("usage: twocol file1 file2\n");
         return 1;
@@ -59,6 +59,10 @@ int run(std::span<const std::string> args, seq::Writer& out) {
         return 1;
     seq::LineReader left(files[0].fd), right(files[1].fd);
     return list(left, args[0], right, args[1], out);
+}
+
+int run(std::span<const std::string_view> args, const seq::Environment&, seq::Streams& io) {
+    return pair_files(std::vector<std::string>(args.begin(), args.end()), io.out);
 }
 
 } // namespace twocol

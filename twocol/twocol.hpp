@@ -8,6 +8,7 @@
 
 #include "line.hpp"
 #include "line_reader.hpp"
+#include "program.hpp"
 #include "writer.hpp"
 
 namespace twocol {
@@ -29,6 +30,9 @@ int list(seq::LineReader& left, std::string_view left_name, seq::LineReader& rig
 // The whole program: `args` are the arguments after the program name. Both
 // files are opened before anything is read; fewer than two names or a file
 // that cannot be opened end the run with a message and status 1.
-int run(std::span<const std::string> args, seq::Writer& out);
+int pair_files(std::span<const std::string> args, seq::Writer& out);
+
+// The program: see program.hpp for the shape every program has.
+int run(std::span<const std::string_view> args, const seq::Environment& env, seq::Streams& io);
 
 } // namespace twocol
