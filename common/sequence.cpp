@@ -9,22 +9,6 @@
 
 namespace seq {
 
-bool is_date_line(std::string_view line) {
-    // The four bytes are compared as one word against each weekday.
-    static constexpr char weekdays[] = "Mon Tue Wed Thu Fri Sat Sun ";
-    if (line.size() < 4)
-        return false;
-    std::uint32_t head;
-    std::memcpy(&head, line.data(), 4);
-    bool found = false;
-    for (std::size_t day = 0; day < 7; ++day) {
-        std::uint32_t weekday;
-        std::memcpy(&weekday, weekdays + 4 * day, 4);
-        found |= head == weekday;
-    }
-    return found;
-}
-
 std::size_t find_date_line(std::string_view lines, std::size_t from, std::int64_t& newlines) {
     return scan::next_date_line(lines, from, newlines);
 }

@@ -2,6 +2,7 @@
 // The shape of a sequence file, and the way the suite reads numbers.
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "line.hpp"
@@ -32,8 +33,23 @@ inline std::int64_t count_separator_lines(std::string_view lines) {
 }
 
 // A date line begins with a weekday, three letters and a space, in exactly
-// this spelling. Shorter lines never match.
-bool is_date_line(std::string_view line);
+// this spelling. Shorter lines never match. The four bytes are compared as
+// one word against each weekday; the scans call this at every candidate, so
+// it is inline.
+inline bool is_date_line(std::string_view line) {
+    static constexpr char weekdays[] = "Mon Tue Wed Thu Fri Sat Sun ";
+    if (line.size() < 4)
+        return false;
+    std::uint32_t head;
+    std::memcpy(&head, line.data(), 4);
+    bool found = false;
+    for (std::size_t day = 0; day < 7; ++day) {
+        std::uint32_t weekday;
+        std::memcpy(&weekday, weekdays + 4 * day, 4);
+        found |= head == weekday;
+    }
+    return found;
+}
 
 // In a run of whole lines, the offset of the first date line that starts at
 // or after `from` (itself a line start), or npos. Adds to `newlines` the
