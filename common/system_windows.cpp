@@ -192,6 +192,12 @@ void end_if_reader_gone() {
         ::_exit(closed_pipe_status);
 }
 
+// The runtime's calls on a descriptor that is not open (a standard stream
+// the caller closed) fail with EBADF, as on POSIX systems, instead of ending
+// the program as some versions of the runtime do by default.
+void ignore_invalid_parameter(const wchar_t*, const wchar_t*, const wchar_t*, unsigned, uintptr_t) {
+}
+
 // --- The command line ------------------------------------------------------
 
 // One argument as typed: its text, and for each character whether it stood
@@ -429,6 +435,7 @@ std::ptrdiff_t read(int fd, char* data, std::size_t size) {
     HANDLE handle = handle_of(fd);
     if (handle == INVALID_HANDLE_VALUE)
         return -1;
+    _doserrno = 0;
     int n = ::_read(fd, data, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
     if (n < 0) {
         // A named pipe whose server has let the program go has ended.
@@ -448,6 +455,7 @@ std::ptrdiff_t read(int fd, char* data, std::size_t size) {
 }
 
 std::ptrdiff_t write(int fd, const char* data, std::size_t size) {
+    _doserrno = 0;
     int n = ::_write(fd, data, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
     if (n < 0)
         end_if_reader_gone();
@@ -607,6 +615,7 @@ const char* find_last(const char* data, char byte, std::size_t size) {
 }
 
 std::vector<std::string> start(int argc, char** argv, std::string& name) {
+    ::_set_invalid_parameter_handler(ignore_invalid_parameter);
     // Bytes in, bytes out, on every standard stream.
     for (int fd : {standard_input, standard_output, standard_error})
         ::_setmode(fd, _O_BINARY);
