@@ -184,12 +184,12 @@ LONG WINAPI on_in_page_error(EXCEPTION_POINTERS* exception) {
     ::ExitProcess(1);
 }
 
-// The writes of a program whose reader has gone fail with one of these:
-// the run ends at once and quietly, as a POSIX program ended by SIGPIPE.
-void end_if_reader_gone() {
-    unsigned long error = _doserrno;
-    if (errno == EPIPE || error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE)
-        ::_exit(closed_pipe_status);
+// A write to a pipe whose reader has gone fails with one of these (the last
+// where the pipe is the host's, under Wine, or a named pipe that its server
+// let go).
+bool reader_gone(DWORD error) {
+    return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE ||
+           error == ERROR_PIPE_NOT_CONNECTED;
 }
 
 // The runtime's calls on a descriptor that is not open (a standard stream
@@ -455,11 +455,28 @@ std::ptrdiff_t read(int fd, char* data, std::size_t size) {
 }
 
 std::ptrdiff_t write(int fd, const char* data, std::size_t size) {
-    _doserrno = 0;
-    int n = ::_write(fd, data, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
-    if (n < 0)
-        end_if_reader_gone();
-    return n;
+    HANDLE handle = handle_of(fd);
+    if (handle == INVALID_HANDLE_VALUE)
+        return -1;
+    auto chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+    // A file goes through the runtime, which keeps a descriptor opened to
+    // append writing at the end of its file.
+    if (::GetFileType(handle) == FILE_TYPE_DISK)
+        return ::_write(fd, data, chunk);
+    // Anything else (a pipe, a console, a device) is written directly: the
+    // runtime's call does not say how far a large write to a pipe got.
+    DWORD put = 0;
+    if (::WriteFile(handle, data, chunk, &put, nullptr))
+        return put;
+    DWORD error = ::GetLastError();
+    // The reader has gone: the run ends at once and quietly, as a POSIX
+    // program ended by SIGPIPE.
+    if (reader_gone(error))
+        ::_exit(closed_pipe_status);
+    if (put > 0)
+        return put;
+    fail_with(error);
+    return -1;
 }
 
 std::ptrdiff_t write_two(int fd, std::string_view first, std::string_view second) {

@@ -10,9 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <io.h>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -323,31 +321,30 @@ Need symbolic_links() {
 }
 
 // Windows has no device that refuses every write as a full disk does. Under
-// Wine the host's /dev/full is reachable: where it is, the tests use it, with
-// the reason the C runtime gives for its failed write.
+// Wine the host's /dev/full is reachable: where it is, the tests use it.
 const FailingOutput& failing_output() {
     static const FailingOutput output = [] {
-        using DosName = wchar_t*(CDECL*)(const char*);
-        auto dos_name = reinterpret_cast<DosName>(reinterpret_cast<void*>(
-            ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_dos_file_name")));
-        wchar_t* name = dos_name != nullptr ? dos_name("/dev/full") : nullptr;
         FailingOutput none{{false, "Windows has no device that refuses every write as a full "
                                    "disk does"},
                            "",
                            ""};
+        using DosName = wchar_t*(CDECL*)(const char*);
+        auto dos_name = reinterpret_cast<DosName>(reinterpret_cast<void*>(
+            ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_dos_file_name")));
+        wchar_t* name = dos_name != nullptr ? dos_name("/dev/full") : nullptr;
         if (name == nullptr)
             return none;
         std::wstring path = name;
         ::HeapFree(::GetProcessHeap(), 0, name);
-        int fd = ::_wopen(path.c_str(), _O_WRONLY | _O_BINARY);
-        if (fd < 0)
+        Handle device(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr));
+        DWORD put = 0;
+        if (!device || ::WriteFile(device.handle, "x", 1, &put, nullptr))
             return none;
-        int written = ::_write(fd, "x", 1);
-        int error = errno;
-        ::_close(fd);
-        if (written >= 0)
+        DWORD error = ::GetLastError();
+        if (error != ERROR_DISK_FULL && error != ERROR_HANDLE_DISK_FULL)
             return none;
-        return FailingOutput{{}, to_utf8(path), std::strerror(error)};
+        return FailingOutput{{}, to_utf8(path), std::strerror(ENOSPC)};
     }();
     return output;
 }
