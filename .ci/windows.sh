@@ -27,7 +27,10 @@ fi
 # would wait for the whole session. So the session starts here, apart from
 # every pipe, in a prefix of its own, and ends with this script.
 export WINEDEBUG=-all
-export WINEPREFIX="${SUITE_WINEPREFIX:-$HOME/.wine-sequence-suite}"
+export WINEPREFIX="${SUITE_WINEPREFIX:-${HOME:-/tmp}/.wine-sequence-suite}"
+# The programs need neither .NET nor the HTML engine: a new prefix does not
+# look for them.
+export WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$WINEPREFIX"
 wineserver -p </dev/null >/dev/null 2>&1
 trap 'wineserver -k </dev/null >/dev/null 2>&1 || true' EXIT
