@@ -101,36 +101,58 @@ TEST(WindowsPipes, AReaderThatGoesAwayEndsTheRunQuietly) {
     }
 }
 
+// Serves `content` once on a new named pipe, for a program to read as a
+// file that cannot be read twice.
+class PipeServer {
+  public:
+    PipeServer(const std::string& name, const std::string& content)
+        : name_(name.begin(), name.end()),
+          server_(::CreateNamedPipeW(name_.c_str(), PIPE_ACCESS_OUTBOUND,
+                                     PIPE_TYPE_BYTE | PIPE_WAIT, 1, 65536, 65536, 0, nullptr)) {
+        writer_ = std::thread([this, content] {
+            if (::ConnectNamedPipe(server_, nullptr) || ::GetLastError() == ERROR_PIPE_CONNECTED) {
+                DWORD put = 0;
+                ::WriteFile(server_, content.data(), static_cast<DWORD>(content.size()), &put,
+                            nullptr);
+                ::FlushFileBuffers(server_);
+            }
+            ::DisconnectNamedPipe(server_);
+        });
+    }
+    ~PipeServer() {
+        // Should the program never have connected, the writer is let go.
+        HANDLE client =
+            ::CreateFileW(name_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (client != INVALID_HANDLE_VALUE)
+            ::CloseHandle(client);
+        writer_.join();
+        ::CloseHandle(server_);
+    }
+    PipeServer(const PipeServer&) = delete;
+    PipeServer& operator=(const PipeServer&) = delete;
+
+  private:
+    std::wstring name_;
+    HANDLE server_;
+    std::thread writer_;
+};
+
 // A named pipe can be read once only: rangepick copies it into a temporary
 // file in TMPDIR, reads that copy for every pass, and leaves nothing behind.
+// Without a folder for the copy, the run ends before any output is made.
 TEST(WindowsPipes, ANamedPipeIsCopiedOnceAndTheCopyIsGone) {
     const std::string three =
         "\nMon 1\nFirst 10\nb1\n\f\nTue 2\nSecond 20\nb2\n\f\nWed 3\nThird 30\nb3\n";
+    const std::string name = "\\\\.\\pipe\\suite-test-" + std::to_string(::GetCurrentProcessId());
     TempDir dir;
     std::filesystem::create_directory(dir.file("tmp"));
-    const std::string name = "\\\\.\\pipe\\suite-test-" + std::to_string(::GetCurrentProcessId());
-    const std::wstring wide_name(name.begin(), name.end());
-    HANDLE server = ::CreateNamedPipeW(wide_name.c_str(), PIPE_ACCESS_OUTBOUND,
-                                       PIPE_TYPE_BYTE | PIPE_WAIT, 1, 65536, 65536, 0, nullptr);
-    ASSERT_NE(server, INVALID_HANDLE_VALUE);
-    std::thread writer([&] {
-        if (::ConnectNamedPipe(server, nullptr) || ::GetLastError() == ERROR_PIPE_CONNECTED) {
-            DWORD put = 0;
-            ::WriteFile(server, three.data(), static_cast<DWORD>(three.size()), &put, nullptr);
-            ::FlushFileBuffers(server);
-        }
-        ::DisconnectNamedPipe(server);
-    });
-    auto result = run_program(
-        program_path("rangepick"),
-        {.args = {"2,$", name}, .env = {{"TMPDIR", dir.file("tmp")}}, .cwd = dir.path()});
-    // Should the program never have connected, the writer is let go.
-    HANDLE unblock =
-        ::CreateFileW(wide_name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (unblock != INVALID_HANDLE_VALUE)
-        ::CloseHandle(unblock);
-    writer.join();
-    ::CloseHandle(server);
+    testing_support::RunResult result;
+    {
+        PipeServer server(name, three);
+        result = run_program(
+            program_path("rangepick"),
+            {.args = {"2,$", name}, .env = {{"TMPDIR", dir.file("tmp")}}, .cwd = dir.path()});
+    }
     EXPECT_EQ(result.err, "00reader.txt is created (2 from 3 sequence(s))\n"
                           "0Xreader.txt is created (1 from 3 sequence(s))\n"
                           "Thank you for using rangepick V2.0, Tavrin.\n");
@@ -138,6 +160,18 @@ TEST(WindowsPipes, ANamedPipeIsCopiedOnceAndTheCopyIsGone) {
     EXPECT_EQ(dir.read("00reader.txt"), "\nTue 2\nSecond 20\nb2\n\f\nWed 3\nThird 30\nb3\n");
     EXPECT_EQ(dir.read("0Xreader.txt"), "\nMon 1\nFirst 10\nb1\n\f\n");
     EXPECT_TRUE(std::filesystem::is_empty(dir.file("tmp")));
+
+    TempDir bare;
+    {
+        PipeServer server(name, three);
+        result = run_program(program_path("rangepick"), {.args = {"-q", "2,$", name},
+                                                         .env = {{"TMPDIR", bare.file("missing")}},
+                                                         .cwd = bare.path()});
+    }
+    EXPECT_EQ(result.err, "rangepick: can't make a temporary copy of " + name +
+                              ": No such file or directory\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_FALSE(bare.exists("00reader.txt"));
 }
 
 } // namespace
