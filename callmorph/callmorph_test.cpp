@@ -1,13 +1,13 @@
 #include <climits>
 #include <cstdint>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "callmorph.hpp"
+#include "io.hpp"
 #include "run_program.hpp"
+#include "system.hpp"
 
 using namespace std::string_literals;
 
@@ -339,7 +339,8 @@ TEST(LineLoop, RunsOfLinesGiveWhatSingleLinesGive) {
 }
 
 TEST(LineLoop, ReadErrorIsReportedNotTakenAsTheEnd) {
-    int fd = open(".", O_RDONLY | O_DIRECTORY);
+    // A directory opens for reading, on every system; its reads fail.
+    int fd = seq::open_input(".");
     ASSERT_GE(fd, 0);
     for (std::string_view keyword : {"heads", "add1"}) {
         seq::LineReader in(fd);
@@ -352,7 +353,7 @@ TEST(LineLoop, ReadErrorIsReportedNotTakenAsTheEnd) {
         EXPECT_EQ(status, 1) << keyword;
         EXPECT_EQ(err.rfind("callmorph: read error: standard input: ", 0), 0u) << err;
     }
-    close(fd);
+    seq::sys::close(fd);
 }
 
 TEST(AddOne, ReplacesTheNumberAfterTheLastSpace) {
@@ -476,7 +477,9 @@ INSTANTIATE_TEST_SUITE_P(
 // window and its newline at the first byte of the next still make one line
 // end, whatever the line is.
 TEST(CrLf, LineEndsAcrossMappedWindows) {
-    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    // The unit a mapped window starts on: a page, or on Windows the
+    // allocation granularity.
+    const std::size_t page = seq::sys::page_size();
     std::string file;
     for (std::string_view text : {"", "  1B^  2GV", "  .    .", "HEADS AND SIDES", "", "Fri"}) {
         // A filler line, then `text` with its CR as the last byte of a window.
@@ -491,7 +494,7 @@ TEST(CrLf, LineEndsAcrossMappedWindows) {
     for (std::string_view keyword : {"partner", "lower", "rmpic", "join", "switchhs"}) {
         std::vector<std::string_view> args{keyword};
         std::string whole = call(args, file).out;
-        int fd = open(dir.file("crlf.seq").c_str(), O_RDONLY);
+        int fd = seq::open_input(dir.file("crlf.seq"));
         ASSERT_GE(fd, 0);
         std::string sink;
         {
@@ -500,7 +503,7 @@ TEST(CrLf, LineEndsAcrossMappedWindows) {
             EXPECT_EQ(callmorph::transform("callmorph", args, in, out), 0);
             EXPECT_TRUE(out.flush());
         }
-        close(fd);
+        seq::sys::close(fd);
         EXPECT_EQ(sink, whole) << keyword;
         EXPECT_TRUE(sink.ends_with("\r\n")) << keyword;
         EXPECT_EQ(sink.find("\r\r"), std::string::npos) << keyword;

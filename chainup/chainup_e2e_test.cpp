@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <utility>
@@ -120,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ChainupEndToEnd, DirectoryIsAReadError) {
     TempDir dir;
     dir.write("b.txt", b_txt);
-    ASSERT_EQ(run_program("/bin/mkdir", RunOptions{.args = {dir.file("sub")}}).status, 0);
+    ASSERT_TRUE(std::filesystem::create_directory(dir.file("sub")));
     auto result = run_program(program_path("chainup"),
                               RunOptions{.args = {"sub", "b.txt"}, .cwd = dir.path()});
     EXPECT_EQ(result.out, "\n\f\nTue B\ncall two\n");
@@ -133,7 +134,7 @@ TEST(ChainupEndToEnd, DirectoryIsAReadError) {
 TEST(ChainupEndToEnd, DirectoryFirstThenCrLfFile) {
     TempDir dir;
     dir.write("b.txt", b_crlf);
-    ASSERT_EQ(run_program("/bin/mkdir", RunOptions{.args = {dir.file("sub")}}).status, 0);
+    ASSERT_TRUE(std::filesystem::create_directory(dir.file("sub")));
     auto result = run_program(program_path("chainup"),
                               RunOptions{.args = {"sub", "b.txt"}, .cwd = dir.path()});
     EXPECT_EQ(result.out, "\r\n\f\r\nTue B\r\ncall two\r\n");

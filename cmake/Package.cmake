@@ -1,6 +1,13 @@
 # What an installation holds beyond the programs and their manual pages, and
 # the Debian package made of it.
 
+# Windows has no links and another kind of package: cmake/Windows.cmake sets
+# up all of it, and the rest of this file is for the other systems.
+if(WIN32)
+  include(cmake/Windows.cmake)
+  return()
+endif()
+
 # callmorph removes pictures when started under a name that holds "rmpic".
 if("callmorph" IN_LIST SUITE_PROGRAMS)
   file(MAKE_DIRECTORY "${SUITE_BIN_DIR}")

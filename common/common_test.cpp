@@ -1,17 +1,24 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
-#include <fcntl.h>
+#include <cstdio>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 #include "io.hpp"
 #include "line.hpp"
 #include "line_reader.hpp"
 #include "run_program.hpp"
 #include "sequence.hpp"
+#include "system.hpp"
 #include "writer.hpp"
 
 using namespace std::string_literals;
@@ -27,24 +34,42 @@ std::vector<std::string> read_all(LineReader& reader) {
     return lines;
 }
 
+bool write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        std::ptrdiff_t n = seq::sys::write(fd, bytes.data(), bytes.size());
+        if (n <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
 // An unnamed scratch file holding `content`, its offset at the start; -1
 // when it cannot be made.
 int scratch_file(const std::string& content = {}) {
-    char path[] = "/tmp/suite-test-XXXXXX";
-    int fd = mkstemp(path);
+    int fd = seq::sys::open_temporary();
     if (fd < 0)
         return -1;
-    unlink(path);
-    if (write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size()) ||
-        lseek(fd, 0, SEEK_SET) != 0) {
-        close(fd);
+    if (!write_all(fd, content) || !seq::sys::seek(fd, 0)) {
+        seq::sys::close(fd);
         return -1;
     }
     return fd;
 }
 
+// A pipe, both ends in binary mode.
+bool make_pipe(int fds[2]) {
+#ifdef _WIN32
+    return _pipe(fds, 65536, _O_BINARY) == 0;
+#else
+    return pipe(fds) == 0;
+#endif
+}
+
+// The unit in which a mapped file is placed: a page, or on Windows the
+// allocation granularity.
 std::size_t page_size() {
-    return static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    return seq::sys::page_size();
 }
 
 struct ReaderCase {
@@ -182,15 +207,13 @@ TEST(LineReader, MapsARegularFileWindowByWindow) {
         "short\nlines\n",
         std::string(page, '\n'),
     };
-    int fd = scratch_file();
-    ASSERT_GE(fd, 0);
     for (const std::string& input : inputs) {
-        ASSERT_EQ(ftruncate(fd, 0), 0);
-        ASSERT_EQ(pwrite(fd, input.data(), input.size(), 0), static_cast<ssize_t>(input.size()));
+        int fd = scratch_file(input);
+        ASSERT_GE(fd, 0);
         auto expected_reader = LineReader::from_memory(input);
         const std::vector<std::string> expected = read_all(expected_reader);
-        for (off_t start : {off_t{0}, off_t{1}}) {
-            ASSERT_EQ(lseek(fd, start, SEEK_SET), start);
+        for (std::uint64_t start : {0u, 1u}) {
+            ASSERT_TRUE(seq::sys::seek(fd, start));
             LineReader lines(fd, page, page);
             std::vector<std::string> got = read_all(lines);
             EXPECT_EQ(lines.error(), 0);
@@ -203,7 +226,7 @@ TEST(LineReader, MapsARegularFileWindowByWindow) {
                 EXPECT_EQ(joined, input.substr(1));
             }
             // Runs of lines put the file back together too.
-            ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
+            ASSERT_TRUE(seq::sys::seek(fd, 0));
             LineReader runs(fd, page, page);
             std::string joined;
             std::string_view run;
@@ -211,8 +234,8 @@ TEST(LineReader, MapsARegularFileWindowByWindow) {
                 joined.append(run);
             EXPECT_EQ(joined, input);
         }
+        seq::sys::close(fd);
     }
-    close(fd);
 }
 
 // A program whose output is appended to its own input reads the input as it
@@ -220,24 +243,54 @@ TEST(LineReader, MapsARegularFileWindowByWindow) {
 TEST(LineReader, DoesNotChaseAFileThatGrowsWhileItIsRead) {
     const std::size_t page = page_size();
     const std::string first(2 * page, 'a');
-    int fd = scratch_file(first);
+    testing_support::TempDir dir;
+    dir.write("growing", first);
+    int fd = seq::open_input(dir.file("growing"));
     ASSERT_GE(fd, 0);
-    LineReader reader(fd, page, page);
-    std::string_view run;
+    std::FILE* more = std::fopen(dir.file("growing").c_str(), "ab");
+    ASSERT_NE(more, nullptr);
     std::string joined;
-    while (reader.next_lines(run)) {
-        joined.append(run);
-        ASSERT_EQ(pwrite(fd, "more\n", 5, static_cast<off_t>(first.size() + joined.size())), 5);
+    {
+        LineReader reader(fd, page, page);
+        std::string_view run;
+        while (reader.next_lines(run)) {
+            joined.append(run);
+            ASSERT_EQ(std::fwrite("more\n", 1, 5, more), 5u);
+            ASSERT_EQ(std::fflush(more), 0);
+        }
     }
+    std::fclose(more);
+    seq::sys::close(fd);
     EXPECT_EQ(joined, first);
-    close(fd);
 }
 
 // A mapped file cut short by someone else is a reported read error with
 // status 1, not a crash.
 TEST(LineReaderDeathTest, ReportsAFileTruncatedWhileMapped) {
     const std::size_t page = page_size();
-    int fd = scratch_file("a\n" + std::string(4 * page, 'x'));
+    testing_support::TempDir dir;
+    const std::string path = dir.file("shrinking");
+    const std::string content = "a\n" + std::string(4 * page, 'x');
+    // Some systems (Windows) refuse to cut a file short while a view of it
+    // is mapped: there the fault cannot happen.
+    {
+        dir.write("shrinking", content);
+        int fd = seq::open_input(path);
+        ASSERT_GE(fd, 0);
+        std::error_code refused;
+        {
+            LineReader reader(fd, page, 4 * page);
+            std::string_view line;
+            reader.next(line);
+            std::filesystem::resize_file(path, 0, refused);
+        }
+        seq::sys::close(fd);
+        if (refused)
+            GTEST_SKIP() << "this system does not cut short a file that is mapped: "
+                         << refused.message();
+    }
+    dir.write("shrinking", content);
+    int fd = seq::open_input(path);
     ASSERT_GE(fd, 0);
     EXPECT_EXIT(
         {
@@ -245,34 +298,39 @@ TEST(LineReaderDeathTest, ReportsAFileTruncatedWhileMapped) {
             LineReader reader(fd, page, 4 * page);
             std::string_view line;
             reader.next(line);
-            ASSERT_EQ(ftruncate(fd, 0), 0);
+            std::filesystem::resize_file(path, 0);
             reader.next(line);
         },
         ::testing::ExitedWithCode(1), "read error: the input file shrank while it was read");
-    close(fd);
+    seq::sys::close(fd);
 }
 
 TEST(LineReader, ReadsFromADescriptorAcrossItsBlock) {
     int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_TRUE(make_pipe(fds));
     std::string text = "one\n" + std::string(100, 'z') + "\nthree";
-    ASSERT_EQ(write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    close(fds[1]);
-    LineReader reader(fds[0], 8);
-    EXPECT_EQ(read_all(reader),
-              (std::vector<std::string>{"one\n", std::string(100, 'z') + "\n", "three"}));
-    EXPECT_EQ(reader.error(), 0);
-    close(fds[0]);
+    ASSERT_TRUE(write_all(fds[1], text));
+    seq::sys::close(fds[1]);
+    {
+        LineReader reader(fds[0], 8);
+        EXPECT_EQ(read_all(reader),
+                  (std::vector<std::string>{"one\n", std::string(100, 'z') + "\n", "three"}));
+        EXPECT_EQ(reader.error(), 0);
+    }
+    seq::sys::close(fds[0]);
 }
 
 TEST(LineReader, ReportsAReadErrorInsteadOfAnEndOfInput) {
-    int fd = open(".", O_RDONLY | O_DIRECTORY);
+    // A directory opens for reading, on every system; its reads fail.
+    int fd = seq::open_input(".");
     ASSERT_GE(fd, 0);
-    LineReader reader(fd);
-    std::string_view line;
-    EXPECT_FALSE(reader.next(line));
-    EXPECT_EQ(reader.error(), EISDIR);
-    close(fd);
+    {
+        LineReader reader(fd);
+        std::string_view line;
+        EXPECT_FALSE(reader.next(line));
+        EXPECT_EQ(reader.error(), EISDIR);
+    }
+    seq::sys::close(fd);
 }
 
 TEST(Writer, KeepsEveryByteInOrder) {
@@ -298,12 +356,21 @@ TEST(Writer, KeepsTheOrderOfSmallAndLargeSpansInAFile) {
     };
     for (Start start : {Start{64, 0, false}, Start{8192, 0, false}, Start{8192, 100, false},
                         Start{8192, 4095, true}, Start{8192, 5000, true}}) {
-        int fd = scratch_file();
-        ASSERT_GE(fd, 0);
+        testing_support::TempDir dir;
+        const std::string path = dir.file("out");
         std::string expected(start.offset, '#');
-        ASSERT_EQ(write(fd, expected.data(), expected.size()), static_cast<ssize_t>(start.offset));
-        if (start.append)
-            fcntl(fd, F_SETFL, O_APPEND);
+        dir.write("out", expected);
+        std::FILE* appending = nullptr;
+        int fd = -1;
+        if (start.append) {
+            appending = std::fopen(path.c_str(), "ab");
+            ASSERT_NE(appending, nullptr);
+            fd = fileno(appending);
+        } else {
+            fd = seq::open_output(path);
+            ASSERT_GE(fd, 0);
+            ASSERT_TRUE(write_all(fd, expected));
+        }
         {
             seq::Writer out(fd, false, start.block);
             for (std::size_t size : {3u, 20u, 5u, 100u, 1u, 64u, 15u, 16u, 7u, 1000u, 2u, 5000u,
@@ -314,11 +381,12 @@ TEST(Writer, KeepsTheOrderOfSmallAndLargeSpansInAFile) {
             }
             ASSERT_TRUE(out.close());
         }
-        std::string written(expected.size() + 10, '\0');
-        ssize_t n = pread(fd, written.data(), written.size(), 0);
-        close(fd);
-        ASSERT_EQ(n, static_cast<ssize_t>(expected.size())) << start.block << " " << start.offset;
-        written.resize(static_cast<std::size_t>(n));
+        if (appending != nullptr)
+            std::fclose(appending);
+        else
+            seq::sys::close(fd);
+        const std::string written = dir.read("out");
+        ASSERT_EQ(written.size(), expected.size()) << start.block << " " << start.offset;
         EXPECT_EQ(written, expected) << start.block << " " << start.offset;
     }
 }

@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "run_program.hpp"
@@ -388,7 +386,7 @@ TEST(RangepickFaults, OutputsThatCannotBeCreatedStopTheRun) {
     for (const char* blocked : {"00reader.txt", "0Xreader.txt"}) {
         TempDir dir;
         dir.write("in.seq", three);
-        ASSERT_EQ(mkdir(dir.file(blocked).c_str(), 0755), 0);
+        ASSERT_TRUE(std::filesystem::create_directory(dir.file(blocked)));
         auto result = testing_support::run_program(testing_support::program_path("rangepick"),
                                                    {.args = {"2,2", "in.seq"}, .cwd = dir.path()});
         EXPECT_EQ(result.err, std::string("rangepick: can't open file: ") + blocked + "\n");
@@ -449,6 +447,8 @@ TEST(RangepickFaults, AnInputThatCannotBeReadTwiceIsCopiedOnce) {
 // The copy needs a folder for temporary files: without one, the run ends
 // before any output file is made.
 TEST(RangepickFaults, NoTemporaryCopyEndsTheRun) {
+    if (!std::filesystem::exists("/dev/stdin"))
+        GTEST_SKIP() << "no /dev/stdin on this system";
     TempDir dir;
     auto result = testing_support::run_program(testing_support::program_path("rangepick"),
                                                {.args = {"-q", "2,$", "/dev/stdin"},

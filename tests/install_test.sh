@@ -1,37 +1,57 @@
 #!/usr/bin/env bash
 # Installs the build tree into a scratch prefix and checks what lands there:
 # the programs, their manual pages, the second name of callmorph and the
-# completions, and that the installed programs run.
+# completions, and that the installed programs run. A Windows installation
+# holds NAME.exe, rmpic.exe as a copy, the pages as HTML and the README
+# instead of links and completions.
 set -euo pipefail
+source "$(dirname "$0")/programs.sh"
 build=$1
 shift
 prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"' EXIT
+launchers=$(mktemp -d)
+trap 'rm -rf "$prefix" "$launchers"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 fail() { echo "install: $*" >&2; exit 1; }
+windows=0
+[ $# -gt 0 ] && [ -f "$prefix/bin/$1.exe" ] && windows=1
 for program in "$@"; do
-  [ -x "$prefix/bin/$program" ] || fail "bin/$program missing"
-  [ -f "$prefix/share/man/man1/$program.1" ] || fail "share/man/man1/$program.1 missing"
+  if [ $windows -eq 1 ]; then
+    [ -f "$prefix/bin/$program.exe" ] || fail "bin/$program.exe missing"
+    [ -s "$prefix/doc/$program.html" ] || fail "doc/$program.html missing"
+  else
+    [ -x "$prefix/bin/$program" ] || fail "bin/$program missing"
+    [ -f "$prefix/share/man/man1/$program.1" ] || fail "share/man/man1/$program.1 missing"
+  fi
 done
-[ -f "$prefix/share/man/man5/sequence-file.5" ] || fail "share/man/man5/sequence-file.5 missing"
-[ -f "$prefix/share/doc/sequence-suite/copyright" ] || fail "share/doc/sequence-suite/copyright missing"
-for completion in callmorph rangepick; do
-  [ -f "$prefix/share/bash-completion/completions/$completion" ] || fail "completion $completion missing"
-  bash -c "source '$prefix/share/bash-completion/completions/$completion'" || fail "completion $completion fails"
-done
+if [ $windows -eq 1 ]; then
+  [ -f "$prefix/README.md" ] || fail "README.md missing"
+else
+  [ -f "$prefix/share/man/man5/sequence-file.5" ] || fail "share/man/man5/sequence-file.5 missing"
+  [ -f "$prefix/share/doc/sequence-suite/copyright" ] || fail "share/doc/sequence-suite/copyright missing"
+  for completion in callmorph rangepick; do
+    [ -f "$prefix/share/bash-completion/completions/$completion" ] || fail "completion $completion missing"
+    bash -c "source '$prefix/share/bash-completion/completions/$completion'" || fail "completion $completion fails"
+  done
+fi
+programs_on_path "$prefix/bin" "$launchers"
 
 if [[ " $* " == *" callmorph "* ]]; then
-  [ -L "$prefix/bin/rmpic" ] || fail "bin/rmpic is not a link"
+  if [ $windows -eq 1 ]; then
+    cmp -s "$prefix/bin/rmpic.exe" "$prefix/bin/callmorph.exe" || fail "bin/rmpic.exe is not a copy of callmorph.exe"
+  else
+    [ -L "$prefix/bin/rmpic" ] || fail "bin/rmpic is not a link"
+  fi
   # Started under its second name without arguments, callmorph drops the
   # pictures, the dots lines and the empty lines.
-  got=$(printf 'HEADS STAR THRU\n\n  1B^  1G^\n  .    .\nALLEMANDE LEFT\n' | "$prefix/bin/rmpic")
+  got=$(printf 'HEADS STAR THRU\n\n  1B^  1G^\n  .    .\nALLEMANDE LEFT\n' | rmpic)
   [ "$got" = $'HEADS STAR THRU\nALLEMANDE LEFT' ] || fail "rmpic wrote: $got"
 fi
 if [[ " $* " == *" rangepick "* ]]; then
   work=$(mktemp -d)
   printf '\nMon\nT 1\n\f\nTue\nT 2\n' > "$work/in.seq"
-  (cd "$work" && QUIET_RANGEPICK=1 "$prefix/bin/rangepick" 2,2 in.seq) || fail "rangepick failed"
+  (cd "$work" && QUIET_RANGEPICK=1 rangepick 2,2 in.seq) || fail "rangepick failed"
   [ "$(cat "$work/00reader.txt")" = $'\nTue\nT 2' ] || fail "rangepick wrote the wrong range"
   rm -rf "$work"
 fi

@@ -6,13 +6,14 @@
 #
 # usage: tests/readme_test.sh BIN_DIR README EXAMPLES_DIR
 set -uo pipefail
-bin=$(cd "$1" && pwd)
+source "$(dirname "$0")/programs.sh"
 readme=$2
 examples=$3
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+launchers=$(mktemp -d)
+trap 'rm -rf "$work" "$launchers"' EXIT
 cp "$examples"/*.txt "$work/"
-export PATH="$bin:$PATH"
+programs_on_path "$1" "$launchers"
 unset QUIET_RANGEPICK TALLYUP_LABEL TALLYUP_START_NUMBER
 
 commands=()

@@ -3,5 +3,9 @@
 # must stay exactly as recorded.
 # usage: tests/road_test.sh BIN_DIR EXAMPLES_DIR
 set -euo pipefail
-diff -u "$2/demo.expected" <(bash "$2/demo.sh" "$1" 2>&1)
+source "$(dirname "$0")/programs.sh"
+launchers=$(mktemp -d)
+trap 'rm -rf "$launchers"' EXIT
+programs_on_path "$1" "$launchers"
+diff -u "$2/demo.expected" <(bash "$2/demo.sh" "$programs_dir" 2>&1)
 echo "demo output as recorded"

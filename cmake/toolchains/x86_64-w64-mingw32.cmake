@@ -9,4 +9,8 @@ set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# The programs stand alone: the C++ runtime and the threads library are
+# linked in, so that an .exe runs where the compiler's DLLs are not.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# Wine without its debugging chatter on standard error, which a test reads.
+set(CMAKE_CROSSCOMPILING_EMULATOR env WINEDEBUG=-all wine)

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The Windows build, cross-compiled with MinGW-w64 and tested under Wine:
+# installs what it needs where missing, starts a Wine session of its own
+# before anything runs under Wine, runs the `windows` workflow (configure,
+# build, every test) and makes the ZIP package, whose contents it checks.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+missing=()
+need() { command -v "$1" >/dev/null || missing+=("$2"); }
+need cmake cmake
+need ninja ninja-build
+need mandoc mandoc
+need x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix
+need wine wine
+dpkg -s wine64 >/dev/null 2>&1 || missing+=(wine64)
+# GoogleTest is built from its sources for the cross build.
+[ -f /usr/src/googletest/CMakeLists.txt ] || missing+=(googletest)
+if [ ${#missing[@]} -gt 0 ]; then
+  apt-get update
+  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# Wine starts its session (wineserver and a few services) with the first
+# program it runs, and those inherit that program's standard output and
+# error: whatever waits for those pipes to close (a test harness, CTest)
+# would wait for the whole session. So the session starts here, apart from
+# every pipe, in a prefix of its own, and ends with this script.
+export WINEDEBUG=-all
+export WINEPREFIX="${SUITE_WINEPREFIX:-${HOME:-/tmp}/.wine-sequence-suite}"
+# The programs need neither .NET nor the HTML engine: a new prefix does not
+# look for them.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$WINEPREFIX"
+wineserver -p </dev/null >/dev/null 2>&1
+trap 'wineserver -k </dev/null >/dev/null 2>&1 || true' EXIT
+wine wineboot </dev/null >/dev/null 2>&1
+
+cmake --workflow --preset windows
+
+# The ZIP package holds the programs, rmpic.exe, the pages and the README.
+(cd build-windows && rm -f sequence-suite-*.zip && cpack -G ZIP >/dev/null)
+zip=$(ls build-windows/sequence-suite-*-win64.zip)
+listing=$(cmake -E tar tf "$zip")
+for path in bin/rangepick.exe bin/callmorph.exe bin/tallyup.exe bin/pagemark.exe \
+            bin/chainup.exe bin/probelist.exe bin/twocol.exe bin/tailclip.exe bin/rmpic.exe \
+            doc/rangepick.html doc/callmorph.html README.md; do
+  grep -q "/$path\$" <<<"$listing" || { echo "package lacks $path"; exit 1; }
+done
+echo "package $zip: contents as expected"

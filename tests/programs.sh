@@ -1,0 +1,24 @@
+# Sourced by the test scripts. programs_on_path BIN_DIR SCRATCH puts the
+# programs of BIN_DIR first on the PATH, under their plain names, and names
+# that folder in programs_dir. Windows programs (NAME.exe) built on another
+# system run under Wine: SCRATCH, an empty folder that the caller removes,
+# then holds one small script per program that starts it there.
+programs_on_path() {
+  local bin=$1 scratch=$2 exe name
+  bin=$(cd "$bin" && pwd)
+  programs_dir=$bin
+  if compgen -G "$bin/*.exe" >/dev/null; then
+    case $(uname -s) in
+      MINGW* | MSYS* | CYGWIN*) ;;
+      *) programs_dir=$scratch ;;
+    esac
+  fi
+  export PATH="$programs_dir:$PATH"
+  [ "$programs_dir" = "$scratch" ] || return 0
+  for exe in "$bin"/*.exe; do
+    name=$(basename "$exe" .exe)
+    # Wine's own notes on standard error would mix with the program's.
+    printf '#!/bin/sh\nWINEDEBUG=-all exec wine "%s" "$@"\n' "$exe" >"$scratch/$name"
+    chmod +x "$scratch/$name"
+  done
+}
