@@ -38,13 +38,13 @@ wine wineboot </dev/null >/dev/null 2>&1
 
 cmake --workflow --preset windows
 
-# The ZIP package holds the programs, rmpic.exe, the pages and the README.
+# The ZIP package holds the programs, rmpic.exe, the pages, the README and the licence.
 (cd build-windows && rm -f sequence-suite-*.zip && cpack -G ZIP >/dev/null)
 zip=$(ls build-windows/sequence-suite-*-win64.zip)
 listing=$(cmake -E tar tf "$zip")
 for path in bin/rangepick.exe bin/callmorph.exe bin/tallyup.exe bin/pagemark.exe \
             bin/chainup.exe bin/probelist.exe bin/twocol.exe bin/tailclip.exe bin/rmpic.exe \
-            doc/rangepick.html doc/callmorph.html README.md; do
+            doc/rangepick.html doc/callmorph.html doc/sequence-file.html README.md LICENSE; do
   grep -q "/$path\$" <<<"$listing" || { echo "package lacks $path"; exit 1; }
 done
 echo "package $zip: contents as expected"
