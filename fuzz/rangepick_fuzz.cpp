@@ -6,8 +6,8 @@
 // newline, then the content of the sequence file.
 //
 // Properties:
-// - the character check refuses exactly the texts with a stray byte or a
-//   second comma, and names the first offence;
+// - the range text check refuses exactly the texts that are too long or
+//   have a stray byte or a second comma, and names the first offence;
 // - the counting pass gives one more than the separator lines;
 // - start and end are those the range forms define, and a title lookup
 //   yields the ordinal the copying pass gives the matching sequence;
@@ -34,6 +34,7 @@
 
 #include "fuzz_support.hpp"
 #include "line_reader.hpp"
+#include "program.hpp"
 #include "rangepick.hpp"
 #include "writer.hpp"
 
@@ -147,6 +148,8 @@ std::optional<rangepick::Range> resolve(std::string_view text, std::int64_t dol,
 }
 
 std::string_view expected_verdict(std::string_view text) {
+    if (text.size() >= 2048)
+        return "rangepick: string length of argument is too large, aborted";
     int commas = 0;
     for (char c : text) {
         if (c == ',') {
@@ -158,6 +161,13 @@ std::string_view expected_verdict(std::string_view text) {
     }
     return {};
 }
+
+// Standard error in a string.
+struct Errors {
+    std::string text;
+    seq::Writer writer{&text};
+    seq::Messages messages{writer, "rangepick"};
+};
 
 // The input file, in a private folder that lives only while one input is
 // tried: libFuzzer ends without running exit handlers, so nothing is left
@@ -201,10 +211,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     std::string_view text = rest.substr(0, newline);
     std::string_view content = rest.substr(newline + 1);
 
-    FUZZ_CHECK(rangepick::check_range_characters(text) == expected_verdict(text),
-               "the character check gave the wrong verdict");
-    if (!expected_verdict(text).empty())
-        return 0;
+    {
+        Errors errors;
+        const std::string_view verdict = expected_verdict(text);
+        FUZZ_CHECK(rangepick::check_range_text(text, errors.messages) == verdict.empty(),
+                   "the range text check let the wrong texts pass");
+        FUZZ_CHECK(errors.text == (verdict.empty() ? "" : std::string(verdict) + "\n"),
+                   "the range text check gave the wrong verdict");
+        if (!verdict.empty())
+            return 0;
+    }
 
     std::vector<std::string_view> lines = split_lines(content);
     std::vector<std::int64_t> ordinal = ordinals(lines);
@@ -212,16 +228,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         lines.empty() ? 1 : ordinal.back() + (is_separator_at(lines, lines.size() - 1) ? 1 : 0);
 
     InputFile file(content);
-    rangepick::Input input(file.path());
+    // Title lines without a space are reported on every lookup.
+    Errors errors;
+    rangepick::Input input(file.path(), errors.messages);
     std::int64_t dol_value = -1;
-    std::optional<rangepick::Range> range;
-    {
-        // Title lines without a space are reported on every lookup.
-        fuzz_support::QuietStderr quiet;
-        FUZZ_CHECK(rangepick::cnv_dol_init(input, dol_value) == rangepick::PassResult::ok,
-                   "the counting pass failed on a readable file");
-        range = rangepick::resolve_range(text, dol_value, titles, input);
-    }
+    FUZZ_CHECK(rangepick::cnv_dol_init(input, dol_value) == rangepick::PassResult::ok,
+               "the counting pass failed on a readable file");
+    std::optional<rangepick::Range> range =
+        rangepick::resolve_range(text, dol_value, titles, input);
     FUZZ_CHECK(dol_value == sequences, "the counting pass miscounted the sequences");
     FUZZ_CHECK(range.has_value(), "resolution failed on a readable file");
     FUZZ_CHECK(*range == *resolve(text, dol_value, titles, lines),
