@@ -19,7 +19,10 @@
 //   UTF-8 byte-order mark, in all three passes alike;
 // - a file whose lines all end in CR LF gives two files whose lines all do;
 // - the selected count is the number of sequences inside the range, so the
-//   two counts of the report add up to the number of sequences.
+//   two counts of the report add up to the number of sequences;
+// - the whole program, whether it splits in one pass (plain numbers) or
+//   after a counting pass, writes the same two files and reports those
+//   counts.
 
 #include <algorithm>
 #include <climits>
@@ -191,11 +194,51 @@ class InputFile {
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
     const std::string& path() const { return path_; }
+    const char* folder() const { return dir_; }
 
   private:
     char dir_[32] = "/tmp/rangepick_fuzz.XXXXXX";
     std::string path_;
 };
+
+// The whole content of a file, which must exist.
+std::string read_file(const char* name) {
+    int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+    FUZZ_CHECK(fd >= 0, "an output file is missing");
+    std::string content;
+    char block[4096];
+    for (ssize_t n; (n = ::read(fd, block, sizeof block)) > 0;)
+        content.append(block, static_cast<std::size_t>(n));
+    ::close(fd);
+    return content;
+}
+
+// The whole program, run in the folder of the input: a range of plain
+// numbers is split in the one pass that also counts, any other range after
+// a counting pass; either way the two files hold what the model says and
+// the report, after any messages of the title lookups, names the true counts.
+void check_whole_run(const InputFile& file, std::string_view text, bool titles,
+                     const std::string& want_selected, const std::string& want_others,
+                     const std::string& want_report) {
+    char previous[4096];
+    FUZZ_CHECK(::getcwd(previous, sizeof previous) != nullptr, "cannot tell the current folder");
+    FUZZ_CHECK(::chdir(file.folder()) == 0, "cannot enter the input's folder");
+    std::vector<std::string_view> args;
+    if (titles)
+        args.push_back("-t");
+    args.push_back(text);
+    args.push_back("input.txt");
+    seq::MemoryRun result = seq::run_in_memory(rangepick::run, "rangepick", args);
+    std::string selected = read_file(rangepick::selected_name);
+    std::string others = read_file(rangepick::others_name);
+    ::unlink(rangepick::selected_name);
+    ::unlink(rangepick::others_name);
+    FUZZ_CHECK(::chdir(previous) == 0, "cannot go back to the folder it started in");
+    FUZZ_CHECK(result.status == 0, "a run that splits the file failed");
+    FUZZ_CHECK(result.err.ends_with(want_report), "the run gave the wrong report");
+    FUZZ_CHECK(selected == want_selected, "the run wrote the wrong 00reader.txt");
+    FUZZ_CHECK(others == want_others, "the run wrote the wrong 0Xreader.txt");
+}
 
 } // namespace
 
@@ -289,5 +332,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     FUZZ_CHECK(count == inside, "the selected count is not the number of sequences in range");
     FUZZ_CHECK(count >= 0 && sequences - count >= 0,
                "the two counts of the report do not add up to the number of sequences");
+    check_whole_run(file, text, titles, want_selected, want_others,
+                    rangepick::report(*range, inside, sequences, titles));
     return 0;
 }
