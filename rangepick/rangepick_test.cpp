@@ -1,5 +1,6 @@
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <span>
 #include <string>
 
 #include "program.hpp"
@@ -293,6 +294,19 @@ struct LookupCase {
     std::string err;
 };
 
+// Looks up each number in its file: the ordinal found and the messages.
+void expect_lookups(std::span<const LookupCase> cases) {
+    testing_support::TempDir dir;
+    for (const auto& c : cases) {
+        dir.write("in.seq", c.file);
+        Errors errors;
+        rangepick::Input input(dir.file("in.seq"), errors.messages);
+        std::optional<std::int64_t> found = rangepick::search_seq_no(input, c.number);
+        EXPECT_EQ(found, std::optional(c.ordinal)) << c.name;
+        EXPECT_EQ(errors.text, c.err) << c.name;
+    }
+}
+
 TEST(SearchSeqNo, FindsTheFirstSequenceWithTheTitleNumber) {
     const std::string titled = "\nMon\nTitle 12\nx\n\f\nTue\nTitle -5\n\f\nWed\nTitle\t 12a\n\f\n"
                                "Thu\nends in space \n\f\nFri\nlast 12";
@@ -313,15 +327,7 @@ TEST(SearchSeqNo, FindsTheFirstSequenceWithTheTitleNumber) {
         {"no_leading_blank", "Mon\nT 1\nbody 7\n", 7, 1, ""},
         {"long_title", "\nMon\n" + std::string(3000, 'x') + " 31\n", 31, 1, ""},
     };
-    testing_support::TempDir dir;
-    for (const auto& c : cases) {
-        dir.write("in.seq", c.file);
-        Errors errors;
-        rangepick::Input input(dir.file("in.seq"), errors.messages);
-        std::optional<std::int64_t> found = rangepick::search_seq_no(input, c.number);
-        EXPECT_EQ(found, std::optional(c.ordinal)) << c.name;
-        EXPECT_EQ(errors.text, c.err) << c.name;
-    }
+    expect_lookups(cases);
 }
 
 // The title is the title line without its end, whichever end it has; the
@@ -340,15 +346,7 @@ TEST(SearchSeqNo, ReadsTitlesOfCrLfLines) {
         {"marked_separator_first", mark + crlf("\f\nMon\nT 5\n\f\nTue\nT 6\n"), 6, 3, ""},
         {"marked_blank_line_first", mark + crlf("\nMon\nT 5\n"), 5, 1, ""},
     };
-    testing_support::TempDir dir;
-    for (const auto& c : cases) {
-        dir.write("in.seq", c.file);
-        Errors errors;
-        rangepick::Input input(dir.file("in.seq"), errors.messages);
-        std::optional<std::int64_t> found = rangepick::search_seq_no(input, c.number);
-        EXPECT_EQ(found, std::optional(c.ordinal)) << c.name;
-        EXPECT_EQ(errors.text, c.err) << c.name;
-    }
+    expect_lookups(cases);
 }
 
 TEST(SearchSeqNo, ReportsFilesItCannotUse) {
