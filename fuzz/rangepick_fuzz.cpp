@@ -6,8 +6,8 @@
 // newline, then the content of the sequence file.
 //
 // Properties:
-// - the character check refuses exactly the texts with a stray byte or a
-//   second comma, and names the first offence;
+// - the range text check refuses exactly the texts that are too long or
+//   have a stray byte or a second comma, and names the first offence;
 // - the counting pass gives one more than the separator lines;
 // - start and end are those the range forms define, and a title lookup
 //   yields the ordinal the copying pass gives the matching sequence;
@@ -19,7 +19,10 @@
 //   UTF-8 byte-order mark, in all three passes alike;
 // - a file whose lines all end in CR LF gives two files whose lines all do;
 // - the selected count is the number of sequences inside the range, so the
-//   two counts of the report add up to the number of sequences.
+//   two counts of the report add up to the number of sequences;
+// - the whole program, whether it splits in one pass (plain numbers) or
+//   after a counting pass, writes the same two files and reports those
+//   counts.
 
 #include <algorithm>
 #include <climits>
@@ -34,6 +37,7 @@
 
 #include "fuzz_support.hpp"
 #include "line_reader.hpp"
+#include "program.hpp"
 #include "rangepick.hpp"
 #include "writer.hpp"
 
@@ -147,6 +151,8 @@ std::optional<rangepick::Range> resolve(std::string_view text, std::int64_t dol,
 }
 
 std::string_view expected_verdict(std::string_view text) {
+    if (text.size() >= 2048)
+        return "rangepick: string length of argument is too large, aborted";
     int commas = 0;
     for (char c : text) {
         if (c == ',') {
@@ -158,6 +164,13 @@ std::string_view expected_verdict(std::string_view text) {
     }
     return {};
 }
+
+// Standard error in a string.
+struct Errors {
+    std::string text;
+    seq::Writer writer{&text};
+    seq::Messages messages{writer, "rangepick"};
+};
 
 // The input file, in a private folder that lives only while one input is
 // tried: libFuzzer ends without running exit handlers, so nothing is left
@@ -181,11 +194,51 @@ class InputFile {
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
     const std::string& path() const { return path_; }
+    const char* folder() const { return dir_; }
 
   private:
     char dir_[32] = "/tmp/rangepick_fuzz.XXXXXX";
     std::string path_;
 };
+
+// The whole content of a file, which must exist.
+std::string read_file(const char* name) {
+    int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+    FUZZ_CHECK(fd >= 0, "an output file is missing");
+    std::string content;
+    char block[4096];
+    for (ssize_t n; (n = ::read(fd, block, sizeof block)) > 0;)
+        content.append(block, static_cast<std::size_t>(n));
+    ::close(fd);
+    return content;
+}
+
+// The whole program, run in the folder of the input: a range of plain
+// numbers is split in the one pass that also counts, any other range after
+// a counting pass; either way the two files hold what the model says and
+// the report, after any messages of the title lookups, names the true counts.
+void check_whole_run(const InputFile& file, std::string_view text, bool titles,
+                     const std::string& want_selected, const std::string& want_others,
+                     const std::string& want_report) {
+    char previous[4096];
+    FUZZ_CHECK(::getcwd(previous, sizeof previous) != nullptr, "cannot tell the current folder");
+    FUZZ_CHECK(::chdir(file.folder()) == 0, "cannot enter the input's folder");
+    std::vector<std::string_view> args;
+    if (titles)
+        args.push_back("-t");
+    args.push_back(text);
+    args.push_back("input.txt");
+    seq::MemoryRun result = seq::run_in_memory(rangepick::run, "rangepick", args);
+    std::string selected = read_file(rangepick::selected_name);
+    std::string others = read_file(rangepick::others_name);
+    ::unlink(rangepick::selected_name);
+    ::unlink(rangepick::others_name);
+    FUZZ_CHECK(::chdir(previous) == 0, "cannot go back to the folder it started in");
+    FUZZ_CHECK(result.status == 0, "a run that splits the file failed");
+    FUZZ_CHECK(result.err.ends_with(want_report), "the run gave the wrong report");
+    FUZZ_CHECK(selected == want_selected, "the run wrote the wrong 00reader.txt");
+    FUZZ_CHECK(others == want_others, "the run wrote the wrong 0Xreader.txt");
+}
 
 } // namespace
 
@@ -201,10 +254,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     std::string_view text = rest.substr(0, newline);
     std::string_view content = rest.substr(newline + 1);
 
-    FUZZ_CHECK(rangepick::check_range_characters(text) == expected_verdict(text),
-               "the character check gave the wrong verdict");
-    if (!expected_verdict(text).empty())
-        return 0;
+    {
+        Errors errors;
+        const std::string_view verdict = expected_verdict(text);
+        FUZZ_CHECK(rangepick::check_range_text(text, errors.messages) == verdict.empty(),
+                   "the range text check let the wrong texts pass");
+        FUZZ_CHECK(errors.text == (verdict.empty() ? "" : std::string(verdict) + "\n"),
+                   "the range text check gave the wrong verdict");
+        if (!verdict.empty())
+            return 0;
+    }
 
     std::vector<std::string_view> lines = split_lines(content);
     std::vector<std::int64_t> ordinal = ordinals(lines);
@@ -212,16 +271,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         lines.empty() ? 1 : ordinal.back() + (is_separator_at(lines, lines.size() - 1) ? 1 : 0);
 
     InputFile file(content);
-    rangepick::Input input(file.path());
+    // Title lines without a space are reported on every lookup.
+    Errors errors;
+    rangepick::Input input(file.path(), errors.messages);
     std::int64_t dol_value = -1;
-    std::optional<rangepick::Range> range;
-    {
-        // Title lines without a space are reported on every lookup.
-        fuzz_support::QuietStderr quiet;
-        FUZZ_CHECK(rangepick::cnv_dol_init(input, dol_value) == rangepick::PassResult::ok,
-                   "the counting pass failed on a readable file");
-        range = rangepick::resolve_range(text, dol_value, titles, input);
-    }
+    FUZZ_CHECK(rangepick::cnv_dol_init(input, dol_value) == rangepick::PassResult::ok,
+               "the counting pass failed on a readable file");
+    std::optional<rangepick::Range> range =
+        rangepick::resolve_range(text, dol_value, titles, input);
     FUZZ_CHECK(dol_value == sequences, "the counting pass miscounted the sequences");
     FUZZ_CHECK(range.has_value(), "resolution failed on a readable file");
     FUZZ_CHECK(*range == *resolve(text, dol_value, titles, lines),
@@ -275,5 +332,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     FUZZ_CHECK(count == inside, "the selected count is not the number of sequences in range");
     FUZZ_CHECK(count >= 0 && sequences - count >= 0,
                "the two counts of the report do not add up to the number of sequences");
+    check_whole_run(file, text, titles, want_selected, want_others,
+                    rangepick::report(*range, inside, sequences, titles));
     return 0;
 }

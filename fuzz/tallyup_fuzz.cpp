@@ -23,6 +23,7 @@
 
 #include "fuzz_support.hpp"
 #include "line_reader.hpp"
+#include "program.hpp"
 #include "tallyup.hpp"
 #include "writer.hpp"
 
@@ -134,9 +135,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     std::string start_text = (flags & 1) ? take_value(rest) : std::string();
     std::string label_text = (flags & 2) ? take_value(rest) : std::string();
 
-    tallyup::Environment env;
-    env.start_number = (flags & 1) ? start_text.c_str() : nullptr;
-    env.label = (flags & 2) ? label_text.c_str() : nullptr;
+    seq::Environment env;
+    if (flags & 1)
+        env.set("TALLYUP_START_NUMBER", start_text);
+    if (flags & 2)
+        env.set("TALLYUP_LABEL", label_text);
     tallyup::Settings settings = tallyup::settings_from(env);
 
     std::int64_t first = (flags & 1) ? plain_number(start_text) : 1;
@@ -146,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     auto in = seq::LineReader::from_memory(rest, chunk);
     std::string output;
     seq::Writer out(&output);
-    int status = tallyup::renumber(in, out, settings, "fuzz input");
+    int status = tallyup::renumber(in, out, settings);
     FUZZ_CHECK(out.close(), "writing to a string failed");
 
     Expected expected = renumber(rest, first, label_text);

@@ -4,6 +4,15 @@
 // The sequences inside the range go to 00reader.txt, all others to
 // 0Xreader.txt, in the current directory; a report of the counts goes to
 // standard error.
+//
+// A run goes through these stages, in this order: the arguments
+// (rangepick.cpp), the checks on the range text (range.cpp), the counting
+// pass (input.cpp), the resolution of the range into start and end ordinals
+// (range.cpp), the checks on the range, the split (split.cpp) and the
+// report. When no end of the range needs the number of sequences, the split
+// is the only pass over the input: it counts the sequences while it routes
+// them, and it starts where the counting pass would, so that an input that
+// cannot be opened or read is reported at the same point.
 
 #include <cstdint>
 #include <optional>
@@ -11,7 +20,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "line_reader.hpp"
 #include "program.hpp"
@@ -42,30 +50,70 @@ enum class PassResult {
 // afresh by its name each time. An input that cannot be read twice (a
 // pipe, a FIFO, a terminal) is copied, the first time it is opened, into a
 // temporary file in TMPDIR, which every pass then reads from its start and
-// which is gone when the run ends. Messages name the input as the user did.
+// which is gone when the run ends; a run that reads its input only once
+// (`read_once`) reads such an input as it is. Messages name the input as the
+// user did and go to `err`.
 class Input {
   public:
-    explicit Input(std::string name) : name_(std::move(name)) {}
+    Input(std::string name, seq::Messages& err, bool read_once = false)
+        : name_(std::move(name)), err_(err), read_once_(read_once) {}
     ~Input();
     Input(const Input&) = delete;
     Input& operator=(const Input&) = delete;
 
     const std::string& name() const { return name_; }
+    seq::Messages& err() const { return err_; }
     // Opens the input for one pass, reporting what goes wrong; `fd` is set
     // when the result is ok. Every descriptor opened is given back to done().
     PassResult open(int& fd);
     void done(int fd);
+    void report_read_error(int error) const { err_.read_error(name_, error); }
 
   private:
     PassResult copy_once(int fd);
+    PassResult copy_failed(int error) const;
 
     std::string name_;
+    seq::Messages& err_;
+    bool read_once_;
     int copy_ = -1; // the temporary copy, once made
+};
+
+// One reading of the input from its start: the input is open while the
+// reading lives.
+class Reading {
+  public:
+    explicit Reading(Input& input);
+    ~Reading();
+    Reading(const Reading&) = delete;
+    Reading& operator=(const Reading&) = delete;
+
+    // How the opening went; the lines are there only when it went ok.
+    PassResult opened() const { return opened_; }
+    seq::LineReader& in() { return *reader_; }
+    int fd() const { return fd_; }
+    // After the last line: ok at the end of the input, failed after a read
+    // error, which is reported.
+    PassResult end() const;
+
+  private:
+    Input& input_;
+    int fd_ = -1;
+    PassResult opened_;
+    std::optional<seq::LineReader> reader_;
 };
 
 // Counts the sequences of the input: one more than its separator lines.
 // Reports an input that cannot be opened or read; `dol_value` is then 0.
 PassResult cnv_dol_init(Input& input, std::int64_t& dol_value);
+
+// The checks on the range text: its length, then its characters. Reports
+// the first failure and returns false.
+bool check_range_text(std::string_view text, seq::Messages& err);
+
+// True when an end of the range needs the number of sequences: "$" or "M",
+// an empty end, or title numbers, which are looked up in the input.
+bool needs_count(std::string_view text, bool t_opt_flag);
 
 // The value of one end of a range: "$" or "M" stand for `dol_value`, less
 // the number after a following "-"; anything else is a plain number. Values
@@ -85,9 +133,6 @@ std::optional<std::int64_t> search_seq_no(Input& input, std::int64_t number);
 std::optional<Range> resolve_range(std::string_view text, std::int64_t dol_value, bool t_opt_flag,
                                    Input& input);
 
-// The message for a range text that fails the character check, or empty.
-std::string_view check_range_characters(std::string_view text);
-
 // What the copying pass counted: the sequences it selected, and all the
 // sequences it met (one more than the separator lines).
 struct CopyCounts {
@@ -100,6 +145,28 @@ struct CopyCounts {
 // it has none), then routes every line of `in`.
 CopyCounts copy_sequences(seq::LineReader& in, seq::Writer& selected, seq::Writer& others,
                           Range range);
+
+// The split: the pass that opens the two outputs and routes the input into
+// them.
+class Split {
+  public:
+    explicit Split(Input& input) : input_(input) {}
+
+    // Opens the input and reads its first lines, before any output is made:
+    // a run that reads its input once starts here, where the counting pass
+    // would, so that an input that cannot be opened or read is reported
+    // where that pass reports it. route() starts on its own otherwise.
+    PassResult start();
+    // Routes the whole input to the two outputs and closes them. Empty after
+    // a failure, which is reported.
+    std::optional<CopyCounts> route(Range range);
+
+  private:
+    Input& input_;
+    std::optional<Reading> reading_;
+    std::string_view first_; // the first lines, read by start()
+    bool has_first_ = false;
+};
 
 // The three lines of the report: the selected sequences and the others,
 // each of `dol_value`, then the thanks.

@@ -355,6 +355,15 @@ INSTANTIATE_TEST_SUITE_P(
              1,
              std::nullopt,
              std::nullopt},
+        // A range of plain numbers is split in one pass, which opens the
+        // input before the range checks, as the counting pass does.
+        Case{"missing_file_range_refused",
+             {"3,2", "nothere"},
+             three,
+             cant_open + "nothere\n" + greater,
+             1,
+             std::nullopt,
+             std::nullopt},
         Case{"missing_file_dollar",
              {"1,$", "nothere"},
              three,
@@ -372,13 +381,19 @@ INSTANTIATE_TEST_SUITE_P(
              std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The read error comes before the range checks and before any output file
+// is made, whether the range needs the number of sequences or not.
 TEST(RangepickFaults, ADirectoryAsInputIsAReadError) {
-    TempDir dir;
-    auto result = testing_support::run_program(testing_support::program_path("rangepick"),
-                                               {.args = {"1,2", dir.path()}, .cwd = dir.path()});
-    EXPECT_EQ(result.err, "rangepick: read error: " + dir.path() + ": Is a directory\n");
-    EXPECT_EQ(result.status, 1);
-    EXPECT_FALSE(dir.exists("00reader.txt"));
+    for (const char* range : {"1,2", "3,2", "M-1,M"}) {
+        TempDir dir;
+        auto result =
+            testing_support::run_program(testing_support::program_path("rangepick"),
+                                         {.args = {range, dir.path()}, .cwd = dir.path()});
+        EXPECT_EQ(result.err, "rangepick: read error: " + dir.path() + ": Is a directory\n")
+            << range;
+        EXPECT_EQ(result.status, 1) << range;
+        EXPECT_FALSE(dir.exists("00reader.txt")) << range;
+    }
 }
 
 TEST(RangepickFaults, OutputsThatCannotBeCreatedStopTheRun) {
@@ -426,6 +441,10 @@ TEST(RangepickFaults, AnInputThatCannotBeReadTwiceIsCopiedOnce) {
         {"pipe_as_dev_stdin", "cat in.seq | rangepick 2,$ /dev/stdin", report_2_3},
         {"fifo", "mkfifo fifo && { cat in.seq > fifo & } && rangepick M-1,M fifo", report_2_3},
         {"process_substitution", "rangepick -tq 20,30 <(cat in.seq)", ""},
+        // Plain numbers: one pass, which needs no copy.
+        {"pipe_plain_numbers", "cat in.seq | rangepick 2,3 /dev/stdin", report_2_3},
+        {"fifo_plain_numbers", "mkfifo fifo && { cat in.seq > fifo & } && rangepick 2,5 fifo",
+         report_2_3},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -459,6 +478,41 @@ TEST(RangepickFaults, NoTemporaryCopyEndsTheRun) {
               "rangepick: can't make a temporary copy of /dev/stdin: No such file or directory\n");
     EXPECT_EQ(result.status, 1);
     EXPECT_FALSE(dir.exists("00reader.txt"));
+}
+
+// A range of plain numbers is split in the one pass that also counts: an
+// input read once needs no folder for temporary files, and the report still
+// names the true number of sequences.
+TEST(RangepickFaults, AnInputReadOnceNeedsNoCopy) {
+    struct Case {
+        const char* range;
+        std::string err;
+        int status;
+        std::optional<std::string> selected; // nullopt: 00reader.txt must not exist
+        std::optional<std::string> others;
+    };
+    const Case cases[] = {
+        {"2,3", report(2, 3), 0, "\n" + seq2 + "\f\n" + seq3, seq1 + "\f\n"},
+        {",9", report(3, 3), 0, three, "\n"},
+        {"3,2", greater, 1, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        auto result = testing_support::run_program(testing_support::program_path("rangepick"),
+                                                   {.args = {c.range, "/dev/stdin"},
+                                                    .input = three,
+                                                    .env = {{"TMPDIR", dir.file("missing")}},
+                                                    .cwd = dir.path()});
+        EXPECT_EQ(result.err, c.err) << c.range;
+        EXPECT_EQ(result.status, c.status) << c.range;
+        for (auto [name, expected] :
+             {std::pair{"00reader.txt", &c.selected}, {"0Xreader.txt", &c.others}}) {
+            if (expected->has_value())
+                EXPECT_EQ(dir.read(name), **expected) << c.range << " " << name;
+            else
+                EXPECT_FALSE(dir.exists(name)) << c.range << " " << name << " was created";
+        }
+    }
 }
 
 TEST(RangepickFaults, AFailedWriteIsReported) {

@@ -1,7 +1,9 @@
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <span>
 #include <string>
 
+#include "program.hpp"
 #include "rangepick.hpp"
 #include "run_program.hpp"
 
@@ -9,6 +11,13 @@ using namespace std::string_literals;
 using rangepick::Range;
 
 namespace {
+
+// Standard error in a string: what the messages of a run would write there.
+struct Errors {
+    std::string text;
+    seq::Writer writer{&text};
+    seq::Messages messages{writer, "rangepick"};
+};
 
 TEST(PieceValue, ReadsLastSequenceMarksAndPlainNumbers) {
     const std::pair<const char*, std::int64_t> cases[] = {
@@ -52,7 +61,8 @@ TEST(ResolveRange, TurnsEveryFormIntoStartAndEnd) {
         {"-3", {1, -3}},  {"0,5", {0, 5}},    {",", {1, 40}},    {"$", {1, 40}},
         {"M-3", {1, 37}}, {"M", {1, 40}},     {"5,M", {5, 40}},  {"1,$-0", {1, 40}},
     };
-    rangepick::Input unused("unused");
+    Errors errors;
+    rangepick::Input unused("unused", errors.messages);
     for (const auto& [text, range] : cases)
         EXPECT_EQ(rangepick::resolve_range(text, 40, false, unused), std::optional(range)) << text;
 }
@@ -64,8 +74,11 @@ TEST(CheckRangeCharacters, NamesTheFirstOffendingByte) {
         {"1,2", ""},     {"M-61,M-30", ""}, {"$,", ""},     {"", ""},        {"1,2,3", two},
         {"1x,2", other}, {"x,1,2", other},  {"1,2,x", two}, {"1 ,2", other}, {"m,2", other},
     };
-    for (const auto& [text, message] : cases)
-        EXPECT_EQ(rangepick::check_range_characters(text), message) << text;
+    for (const auto& [text, message] : cases) {
+        Errors errors;
+        EXPECT_EQ(rangepick::check_range_text(text, errors.messages), message.empty()) << text;
+        EXPECT_EQ(errors.text, message.empty() ? "" : message + "\n") << text;
+    }
 }
 
 // Three well-formed sequences of three lines each after the leading blank line.
@@ -229,7 +242,8 @@ TEST(CopySequences, RoutesCrLfLinesWhole) {
             expect_copy(c, chunk);
         dir.write("in.seq", c.input);
         std::int64_t dol_value = 0;
-        rangepick::Input input(dir.file("in.seq"));
+        Errors errors;
+        rangepick::Input input(dir.file("in.seq"), errors.messages);
         EXPECT_EQ(rangepick::cnv_dol_init(input, dol_value), rangepick::PassResult::ok);
         auto in = seq::LineReader::from_memory(c.input);
         std::string selected, others;
@@ -246,7 +260,8 @@ TEST(CopySequences, RoutesCrLfLinesWhole) {
 // reaches past 2^31, and the report all keep the true numbers.
 TEST(CopySequences, CountsAndRoutesPastTwoToTheThirtyFirst) {
     const std::int64_t big = (std::int64_t{1} << 31) + 6;
-    rangepick::Input unused("unused");
+    Errors errors;
+    rangepick::Input unused("unused", errors.messages);
     EXPECT_EQ(rangepick::resolve_range("M-1,$", big, false, unused),
               std::optional(Range{big - 1, big}));
     EXPECT_EQ(rangepick::resolve_range(",", big, false, unused), std::optional(Range{1, big}));
@@ -279,6 +294,19 @@ struct LookupCase {
     std::string err;
 };
 
+// Looks up each number in its file: the ordinal found and the messages.
+void expect_lookups(std::span<const LookupCase> cases) {
+    testing_support::TempDir dir;
+    for (const auto& c : cases) {
+        dir.write("in.seq", c.file);
+        Errors errors;
+        rangepick::Input input(dir.file("in.seq"), errors.messages);
+        std::optional<std::int64_t> found = rangepick::search_seq_no(input, c.number);
+        EXPECT_EQ(found, std::optional(c.ordinal)) << c.name;
+        EXPECT_EQ(errors.text, c.err) << c.name;
+    }
+}
+
 TEST(SearchSeqNo, FindsTheFirstSequenceWithTheTitleNumber) {
     const std::string titled = "\nMon\nTitle 12\nx\n\f\nTue\nTitle -5\n\f\nWed\nTitle\t 12a\n\f\n"
                                "Thu\nends in space \n\f\nFri\nlast 12";
@@ -299,16 +327,7 @@ TEST(SearchSeqNo, FindsTheFirstSequenceWithTheTitleNumber) {
         {"no_leading_blank", "Mon\nT 1\nbody 7\n", 7, 1, ""},
         {"long_title", "\nMon\n" + std::string(3000, 'x') + " 31\n", 31, 1, ""},
     };
-    testing_support::TempDir dir;
-    for (const auto& c : cases) {
-        dir.write("in.seq", c.file);
-        testing::internal::CaptureStderr();
-        rangepick::Input input(dir.file("in.seq"));
-        std::optional<std::int64_t> found = rangepick::search_seq_no(input, c.number);
-        std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(found, std::optional(c.ordinal)) << c.name;
-        EXPECT_EQ(err, c.err) << c.name;
-    }
+    expect_lookups(cases);
 }
 
 // The title is the title line without its end, whichever end it has; the
@@ -327,36 +346,26 @@ TEST(SearchSeqNo, ReadsTitlesOfCrLfLines) {
         {"marked_separator_first", mark + crlf("\f\nMon\nT 5\n\f\nTue\nT 6\n"), 6, 3, ""},
         {"marked_blank_line_first", mark + crlf("\nMon\nT 5\n"), 5, 1, ""},
     };
-    testing_support::TempDir dir;
-    for (const auto& c : cases) {
-        dir.write("in.seq", c.file);
-        testing::internal::CaptureStderr();
-        rangepick::Input input(dir.file("in.seq"));
-        std::optional<std::int64_t> found = rangepick::search_seq_no(input, c.number);
-        std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(found, std::optional(c.ordinal)) << c.name;
-        EXPECT_EQ(err, c.err) << c.name;
-    }
+    expect_lookups(cases);
 }
 
 TEST(SearchSeqNo, ReportsFilesItCannotUse) {
     testing_support::TempDir dir;
-    testing::internal::CaptureStderr();
-    rangepick::Input missing(dir.file("missing"));
+    Errors missing_errors;
+    rangepick::Input missing(dir.file("missing"), missing_errors.messages);
     EXPECT_EQ(rangepick::search_seq_no(missing, 3), std::optional<std::int64_t>(1));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "rangepick: can't open file: " + dir.file("missing") + "\n");
-    testing::internal::CaptureStderr();
-    rangepick::Input folder(dir.path());
+    EXPECT_EQ(missing_errors.text, "rangepick: can't open file: " + dir.file("missing") + "\n");
+    Errors folder_errors;
+    rangepick::Input folder(dir.path(), folder_errors.messages);
     EXPECT_EQ(rangepick::search_seq_no(folder, 3), std::nullopt);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "rangepick: read error: " + dir.path() + ": Is a directory\n");
+    EXPECT_EQ(folder_errors.text, "rangepick: read error: " + dir.path() + ": Is a directory\n");
 }
 
 TEST(ResolveRange, LooksUpTitleNumbersUnderT) {
     testing_support::TempDir dir;
     dir.write("in.seq", "\nMon\nT 10\n\f\nTue\nT 20\n\f\nWed\nT 30\n\f\nThu\nT 3\n");
-    rangepick::Input file(dir.file("in.seq"));
+    Errors errors;
+    rangepick::Input file(dir.file("in.seq"), errors.messages);
     const std::pair<const char*, Range> cases[] = {
         {"20,30", {2, 3}}, {",20", {1, 2}}, {"20,", {2, 4}},  {"30", {1, 3}}, {"10,$", {1, 0}},
         {"5,$", {0, 0}},   {"$,$", {0, 0}}, {"M-1,", {4, 4}}, {",", {1, 4}},

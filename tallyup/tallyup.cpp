@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <optional>
 
-#include "io.hpp"
 #include "sequence.hpp"
 #include "system.hpp"
 
@@ -11,9 +11,7 @@ namespace tallyup {
 
 namespace {
 
-constexpr std::string_view program = "tallyup";
-
-void print_help() {
+std::string help_text() {
     std::string text = "tallyup [-h|filename] (";
     text.append(Ver).append(")\n");
     text.append("  -h: print this help message\n"
@@ -25,19 +23,128 @@ void print_help() {
                 "  env TALLYUP_START_NUMBER used for start number, such as:\n"
                 "  TALLYUP_START_NUMBER=\"12\" tallyup tmp1 > tmp2\n"
                 "  TALLYUP_LABEL=\"easy c1\" TALLYUP_START_NUMBER=\"12\" tallyup tmp1 > tmp2\n");
-    seq::print_error(text);
+    return text;
 }
 
 constexpr char thirteen_spaces[] = "             ";
 
+// A renumbering under way: the running number and what is known of the
+// lines passed. Lines come in runs; everything between two title lines goes
+// out in one piece.
+class Renumbering {
+  public:
+    Renumbering(seq::Writer& out, const Settings& settings)
+        : out_(out), label_buf_(settings.label_buf), next_number_(settings.start_number) {}
+
+    // Writes a run of whole lines with its title lines rewritten; false,
+    // after "error this line N", when a title line has no text.
+    bool write(std::string_view lines);
+
+  private:
+    std::size_t past_marked_date_line(std::string_view lines);
+    std::size_t past_line(std::string_view lines, std::size_t at);
+    void open_title();
+    bool rewrite_title(std::string_view lines, std::size_t& at);
+
+    seq::Writer& out_;
+    std::string_view label_buf_;
+    std::int64_t newlines_ = 0; // newlines before the line being looked at
+    std::int64_t next_number_;  // the number the next date line gives out
+    std::int64_t title_number_ = 0;
+    bool title_pending_ = false; // the next line is a title line
+    bool first_ = true;          // the next run begins with the first line of the input
+    // A title without an end of its own takes the end of the line before it.
+    // Only the last line of the input lacks an end, and the reader hands such
+    // a line out as a run of its own: the end noted after the run before it
+    // is the one it takes.
+    seq::LineEnds ends_;
+};
+
+bool Renumbering::write(std::string_view lines) {
+    std::size_t copied = 0; // bytes of the run already handed to out_
+    std::size_t at = first_ ? past_marked_date_line(lines) : 0;
+    first_ = false;
+    while (at < lines.size()) {
+        if (title_pending_) {
+            out_.put(lines.substr(copied, at - copied));
+            if (!rewrite_title(lines, at))
+                return false;
+            copied = at;
+            continue;
+        }
+        at = seq::find_date_line(lines, at, newlines_);
+        if (at == std::string_view::npos)
+            break;
+        at = past_line(lines, at);
+        open_title();
+    }
+    out_.put(lines.substr(copied));
+    ends_.note(lines);
+    return true;
+}
+
+// The date line scan finds date lines at line starts; a first line that is
+// one only past a byte-order mark is taken here. Returns where the scan
+// begins.
+std::size_t Renumbering::past_marked_date_line(std::string_view lines) {
+    if (!lines.starts_with(seq::byte_order_mark) ||
+        !seq::is_date_line(seq::past_byte_order_mark(lines)))
+        return 0;
+    open_title();
+    return past_line(lines, 0);
+}
+
+// The start of the line after the one at `at`, counting its newline.
+std::size_t Renumbering::past_line(std::string_view lines, std::size_t at) {
+    std::size_t end = seq::next_line_start(lines, at);
+    if (lines[end - 1] == '\n')
+        ++newlines_;
+    return end;
+}
+
+// A date line makes the next line a title with the next number, which stops
+// at the top of its range instead of wrapping.
+void Renumbering::open_title() {
+    title_number_ = next_number_;
+    if (next_number_ != INT64_MAX)
+        ++next_number_;
+    title_pending_ = true;
+}
+
+// Writes the title line at `at` rewritten and moves `at` past it.
+bool Renumbering::rewrite_title(std::string_view lines, std::size_t& at) {
+    title_pending_ = false;
+    std::size_t end = seq::next_line_start(lines, at);
+    std::string_view title = lines.substr(at, end - at);
+    if (!tallyup_this_line(title, title_number_, label_buf_, out_, ends_.last())) {
+        // The line number of the title line.
+        std::int64_t line_no = newlines_ + 1;
+        out_.put("error this line ");
+        out_.put_number(line_no);
+        out_.put('\n');
+        return false;
+    }
+    if (title.back() == '\n')
+        ++newlines_;
+    at = end;
+    // The rewritten title is tested too: a title that is itself a date line
+    // keeps its weekday and makes the next line a title. Rewriting keeps
+    // everything up to the last space, so it keeps a weekday's four bytes
+    // and never makes new ones; a label puts spaces first, and no weekday is
+    // left.
+    if (label_buf_.empty() && seq::is_date_line(title))
+        open_title();
+    return true;
+}
+
 } // namespace
 
-Settings settings_from(const Environment& env) {
+Settings settings_from(const seq::Environment& env) {
     Settings settings;
-    if (env.start_number != nullptr)
-        settings.start_number = seq::plain_number(env.start_number);
-    if (env.label != nullptr)
-        settings.label_buf = env.label;
+    if (std::optional<std::string_view> start = env.get("TALLYUP_START_NUMBER"))
+        settings.start_number = seq::plain_number(*start);
+    if (std::optional<std::string_view> label = env.get("TALLYUP_LABEL"))
+        settings.label_buf = *label;
     return settings;
 }
 
@@ -71,131 +178,47 @@ bool tallyup_this_line(std::string_view line, std::int64_t number, std::string_v
     return true;
 }
 
-int renumber(seq::LineReader& in, seq::Writer& out, const Settings& settings,
-             std::string_view name) {
-    std::int64_t newlines = 0; // newlines before the line being looked at
-    std::int64_t next_number = settings.start_number;
-    std::int64_t title_number = 0;
-    bool title_pending = false;
-    bool first = true; // the next run begins with the first line of the input
-    // A title without an end of its own takes the end of the line before it.
-    // Only the last line of the input lacks an end, and the reader hands such
-    // a line out as a run of its own: the end noted after the run before it
-    // is the one it takes.
-    seq::LineEnds ends;
-    // A date line makes the next line a title with the next number.
-    auto open_title = [&] {
-        title_number = next_number;
-        // The number stops at the top of its range instead of wrapping.
-        if (next_number != INT64_MAX)
-            ++next_number;
-        title_pending = true;
-    };
+int renumber(seq::LineReader& in, seq::Writer& out, const Settings& settings) {
+    Renumbering renumbering(out, settings);
     std::string_view lines;
-    // Lines come in runs; everything between two title lines goes out in one
-    // piece. Once standard output has failed nothing more can arrive, so the
-    // reading stops.
-    while (!out.failed() && in.next_lines(lines)) {
-        std::size_t copied = 0; // bytes of the run already handed to `out`
-        std::size_t at = 0;     // the start of the next line to look at
-        // The block scan finds date lines at line starts; a first line that
-        // is one only past a byte-order mark is taken here.
-        if (first) {
-            first = false;
-            if (lines.starts_with(seq::byte_order_mark) &&
-                seq::is_date_line(seq::past_byte_order_mark(lines))) {
-                at = seq::next_line_start(lines, 0);
-                if (lines[at - 1] == '\n')
-                    ++newlines;
-                open_title();
-            }
-        }
-        while (at < lines.size()) {
-            bool date = false;
-            if (title_pending) {
-                title_pending = false;
-                std::size_t end = seq::next_line_start(lines, at);
-                std::string_view title = lines.substr(at, end - at);
-                out.put(lines.substr(copied, at - copied));
-                if (!tallyup_this_line(title, title_number, settings.label_buf, out, ends.last())) {
-                    std::int64_t line_no = newlines + 1;
-                    out.put("error this line ");
-                    out.put_number(line_no);
-                    out.put('\n');
-                    return 4;
-                }
-                if (lines[end - 1] == '\n')
-                    ++newlines;
-                copied = at = end;
-                // The rewritten title is tested too: a title that is itself a
-                // date line keeps its weekday and makes the next line a title.
-                // Rewriting keeps everything up to the last space, so it keeps
-                // a weekday's four bytes and never makes new ones; a label
-                // puts spaces first, and no weekday is left.
-                date = settings.label_buf.empty() && seq::is_date_line(title);
-            } else {
-                at = seq::find_date_line(lines, at, newlines);
-                if (at == std::string_view::npos)
-                    break;
-                date = true;
-                at = seq::next_line_start(lines, at);
-                if (lines[at - 1] == '\n')
-                    ++newlines;
-            }
-            if (date)
-                open_title();
-        }
-        out.put(lines.substr(copied));
-        ends.note(lines);
-    }
-    if (in.error() != 0) {
-        seq::report_read_error(program, name, in.error());
-        return 1;
-    }
-    return 0;
+    while (!out.failed() && in.next_lines(lines))
+        if (!renumbering.write(lines))
+            return 4;
+    return in.error() == 0 ? 0 : 1;
 }
 
-int renumber_file(const std::vector<std::string_view>& args, const Environment& env,
-                  seq::Writer& out) {
+int run(std::span<const std::string_view> args, const seq::Environment& env, seq::Streams& io) {
     if (args.empty()) {
-        seq::print_error("tallyup: missing file name, aborted\n");
+        io.err.warn("missing file name, aborted");
         return 1;
     }
     if (args.size() > 1) {
-        seq::print_error("tallyup: only one file name, aborted\n");
+        io.err.warn("only one file name, aborted");
         return 1;
     }
     if (args[0] == "-h") {
-        print_help();
+        io.err.text(help_text());
         return 0;
     }
     Settings settings = settings_from(env);
     std::string name(args[0]);
-    int fd = seq::open_input(name);
+    int fd = seq::sys::open_input(name);
     if (fd < 0) {
-        std::string message = "tallyup: can't open file: ";
-        message.append(name).push_back('\n');
-        seq::print_error(message);
+        io.err.warn("can't open file: " + name);
         return 1;
     }
-    seq::LineReader in(fd, 1 << 20);
-    int status = renumber(in, out, settings, name);
+    int status = 0;
+    {
+        seq::LineReader in(fd, 1 << 20);
+        status = renumber(in, io.out, settings);
+        if (status == 1)
+            io.err.read_error(name, in.error());
+    }
     if (seq::sys::close(fd) != 0 && status == 0) {
-        seq::report_read_error(program, name, errno);
+        io.err.read_error(name, errno);
         status = 1;
     }
     return status;
-}
-
-int run(std::span<const std::string_view> args, const seq::Environment& env, seq::Streams& io) {
-    // Both values come from storage that ends in a NUL byte.
-    auto value = [&](const char* name) -> const char* {
-        std::optional<std::string_view> found = env.get(name);
-        return found ? found->data() : nullptr;
-    };
-    return renumber_file(std::vector<std::string_view>(args.begin(), args.end()),
-                         Environment{value("TALLYUP_START_NUMBER"), value("TALLYUP_LABEL")},
-                         io.out);
 }
 
 } // namespace tallyup

@@ -11,7 +11,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "line.hpp"
 #include "line_reader.hpp"
@@ -20,23 +19,20 @@
 
 namespace tallyup {
 
+// The version text, named in the first line of the help text.
 inline constexpr std::string_view Ver = "tallyup V1.1";
 
-// The two environment variables as the process found them; nullptr when a
-// variable is unset.
-struct Environment {
-    const char* start_number = nullptr;
-    const char* label = nullptr;
-};
-
 struct Settings {
-    std::int64_t start_number = 1; // the number of the first title line
-    std::string_view label_buf;    // empty: titles keep their text
+    // The number of the first title line.
+    std::int64_t start_number = 1;
+    // The label that replaces whole title lines; empty: titles keep their text.
+    std::string_view label_buf;
 };
 
-// Reads the start number (the plain-number rule, so an empty or digitless
-// value gives 0) and the label (an empty one counts as unset).
-Settings settings_from(const Environment& env);
+// Reads the start number from TALLYUP_START_NUMBER (the plain-number rule,
+// so an empty or digitless value gives 0) and the label from TALLYUP_LABEL
+// (an empty one counts as unset). The label is a view into `env`.
+Settings settings_from(const seq::Environment& env);
 
 // Writes one title line to `out`, rewritten with the running number `number`.
 // The rewritten line keeps the end of `line`, or gets `end_if_none` (a
@@ -47,19 +43,16 @@ Settings settings_from(const Environment& env);
 bool tallyup_this_line(std::string_view line, std::int64_t number, std::string_view label_buf,
                        seq::Writer& out, std::string_view end_if_none = seq::newline);
 
-// Copies `in` to `out`, renumbering every title line. Returns 0 at the end of
-// the input, 4 after "error this line N" for a title line without text, and 1
-// after a read error, which is reported on standard error with `name`.
-int renumber(seq::LineReader& in, seq::Writer& out, const Settings& settings,
-             std::string_view name);
+// Copies `in` to `out`, renumbering every title line. Returns 0 at the end
+// of the input, 4 after "error this line N" for a title line without text,
+// and 1 after a read error, which the caller reports. The reading stops once
+// `out` has failed: nothing more can arrive.
+int renumber(seq::LineReader& in, seq::Writer& out, const Settings& settings);
 
-// The whole program: `args` are the arguments after the program name.
-// Messages and the help text go to standard error; the renumbered file goes
-// to `out`, which the caller finishes.
-int renumber_file(const std::vector<std::string_view>& args, const Environment& env,
-                  seq::Writer& out);
-
-// The program: see program.hpp for the shape every program has.
+// The program: see program.hpp for the shape every program has. Its one
+// argument names the file to renumber, or asks for the help text with "-h";
+// the renumbered file goes to standard output, the messages and the help
+// text to standard error.
 int run(std::span<const std::string_view> args, const seq::Environment& env, seq::Streams& io);
 
 } // namespace tallyup

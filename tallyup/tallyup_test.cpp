@@ -4,6 +4,8 @@
 #include <string>
 
 #include "line_reader.hpp"
+#include "program.hpp"
+#include "run_program.hpp"
 #include "sequence.hpp"
 #include "tallyup.hpp"
 #include "writer.hpp"
@@ -103,11 +105,17 @@ TEST(Settings, ReadsTheStartNumberByThePlainNumberRuleAndIgnoresAnEmptyLabel) {
         {"-3", -3},   {"12abc", 12}, {"", 0},
         {"abc", 0},   {" 7", 7},     {"99999999999999999999", INT64_MAX},
     };
-    for (const auto& [text, start] : starts)
-        EXPECT_EQ(tallyup::settings_from({text, nullptr}).start_number, start)
-            << (text ? text : "(unset)");
-    EXPECT_TRUE(tallyup::settings_from({nullptr, ""}).label_buf.empty());
-    EXPECT_EQ(tallyup::settings_from({nullptr, "easy c1"}).label_buf, "easy c1");
+    for (const auto& [text, start] : starts) {
+        seq::Environment env;
+        if (text != nullptr)
+            env.set("TALLYUP_START_NUMBER", text);
+        EXPECT_EQ(tallyup::settings_from(env).start_number, start) << (text ? text : "(unset)");
+    }
+    seq::Environment empty_label, label;
+    empty_label.set("TALLYUP_LABEL", "");
+    label.set("TALLYUP_LABEL", "easy c1");
+    EXPECT_TRUE(tallyup::settings_from(empty_label).label_buf.empty());
+    EXPECT_EQ(tallyup::settings_from(label).label_buf, "easy c1");
 }
 
 struct FileCase {
@@ -132,7 +140,7 @@ TEST_P(Renumber, WritesTheFileWithItsTitlesRenumbered) {
         auto in = seq::LineReader::from_memory(c.input, chunk);
         std::string sink;
         seq::Writer out(&sink);
-        EXPECT_EQ(tallyup::renumber(in, out, c.settings, "file"), c.status) << "chunk " << chunk;
+        EXPECT_EQ(tallyup::renumber(in, out, c.settings), c.status) << "chunk " << chunk;
         EXPECT_TRUE(out.close());
         EXPECT_EQ(sink, c.output) << "chunk " << chunk;
     }
@@ -275,5 +283,44 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
         return std::string(info.param.name) + "_" + std::to_string(info.index);
     });
+
+// The program reads its two variables from the environment it is given,
+// writes the file to its standard output and speaks through its standard
+// error with its own name.
+TEST(Run, ReadsItsEnvironmentAndSpeaksThroughItsStreams) {
+    testing_support::TempDir dir;
+    dir.write("f", worked);
+    const std::string file = dir.file("f");
+    const std::string missing = dir.file("none");
+    struct Case {
+        const char* name;
+        std::string_view arg;
+        seq::Environment env;
+        std::string out;
+        std::string err;
+        int status;
+    };
+    const Case cases[] = {
+        {"label_and_start", file,
+         seq::Environment().set("TALLYUP_LABEL", "easy c1").set("TALLYUP_START_NUMBER", "12"),
+         "\nMon A\n" + thirteen + "easy c1 12\nheads star thru\n\f\n" + "Tue B\n" + thirteen +
+             "easy c1 13\nsides pass thru\n",
+         "", 0},
+        {"cannot_open", missing, {}, "", "tallyup: can't open file: " + missing + "\n", 1},
+        {"directory",
+         dir.path(),
+         {},
+         "",
+         "tallyup: read error: " + dir.path() + ": Is a directory\n",
+         1},
+    };
+    for (const Case& c : cases) {
+        const std::string_view args[] = {c.arg};
+        seq::MemoryRun result = seq::run_in_memory(tallyup::run, "tallyup", args, {}, c.env);
+        EXPECT_EQ(result.out, c.out) << c.name;
+        EXPECT_EQ(result.err, c.err) << c.name;
+        EXPECT_EQ(result.status, c.status) << c.name;
+    }
+}
 
 } // namespace

@@ -1,0 +1,120 @@
+// The input and its readings, and the counting pass.
+
+#include <cerrno>
+#include <cstdint>
+
+#include "first_line.hpp"
+#include "rangepick.hpp"
+#include "sequence.hpp"
+#include "system.hpp"
+
+namespace rangepick {
+
+Input::~Input() {
+    if (copy_ >= 0)
+        seq::sys::close(copy_);
+}
+
+PassResult Input::open(int& fd) {
+    if (copy_ >= 0) {
+        if (!seq::sys::seek(copy_, 0)) {
+            report_read_error(errno);
+            return PassResult::failed;
+        }
+        fd = copy_;
+        return PassResult::ok;
+    }
+    fd = seq::sys::open_input(name_);
+    if (fd < 0) {
+        err_.warn("can't open file: " + name_);
+        return PassResult::cannot_open;
+    }
+    // A regular file can be read again; a directory fails at its first read,
+    // which reports it. Anything else is read once, into the copy, unless it
+    // is read only once anyway.
+    seq::sys::FileInfo info;
+    if (read_once_ || (seq::sys::describe(fd, info) && (info.regular || info.directory)))
+        return PassResult::ok;
+    PassResult copied = copy_once(fd);
+    seq::sys::close(fd);
+    fd = copy_;
+    return copied;
+}
+
+PassResult Input::copy_failed(int error) const {
+    err_.warn("can't make a temporary copy of " + name_ + ": " + seq::sys::error_text(error));
+    return PassResult::failed;
+}
+
+PassResult Input::copy_once(int fd) {
+    int copy = seq::sys::open_temporary();
+    if (copy < 0)
+        return copy_failed(errno);
+    for (;;) {
+        bool write_failed = false;
+        std::ptrdiff_t n = seq::sys::copy(fd, copy, 1 << 20, write_failed);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            int error = errno;
+            seq::sys::close(copy);
+            if (write_failed)
+                return copy_failed(error);
+            report_read_error(error);
+            return PassResult::failed;
+        }
+    }
+    if (!seq::sys::seek(copy, 0)) {
+        int error = errno;
+        seq::sys::close(copy);
+        return copy_failed(error);
+    }
+    copy_ = copy;
+    return PassResult::ok;
+}
+
+void Input::done(int fd) {
+    if (fd != copy_)
+        seq::sys::close(fd);
+}
+
+Reading::Reading(Input& input) : input_(input), opened_(input.open(fd_)) {
+    if (opened_ == PassResult::ok)
+        reader_.emplace(fd_);
+}
+
+Reading::~Reading() {
+    // The reader goes before the descriptor it reads.
+    reader_.reset();
+    if (opened_ == PassResult::ok)
+        input_.done(fd_);
+}
+
+PassResult Reading::end() const {
+    if (reader_->error() == 0)
+        return PassResult::ok;
+    input_.report_read_error(reader_->error());
+    return PassResult::failed;
+}
+
+PassResult cnv_dol_init(Input& input, std::int64_t& dol_value) {
+    dol_value = 0;
+    Reading reading(input);
+    if (reading.opened() != PassResult::ok)
+        return reading.opened();
+    std::int64_t count = 1;
+    bool first = true;
+    std::string_view lines;
+    while (reading.in().next_lines(lines)) {
+        if (first && is_marked_separator_line(first_line_of(lines)))
+            ++count;
+        first = false;
+        count += seq::count_separator_lines(lines);
+    }
+    if (reading.end() == PassResult::failed)
+        return PassResult::failed;
+    dol_value = count;
+    return PassResult::ok;
+}
+
+} // namespace rangepick
