@@ -3,6 +3,7 @@
 #include <string>
 
 #include "line_reader.hpp"
+#include "program.hpp"
 #include "twocol.hpp"
 #include "writer.hpp"
 
@@ -34,6 +35,10 @@ const Case cases[] = {
     {"nul_bytes_kept", "a\0b\n"s, "\0\n"s, "a\0b | \0\n"s},
     {"long_lines_paired_whole", long_left + "s\n", long_right + "t\n",
      std::string(1500, 'L') + "\fMon  | " + long_right + "s | t\n"},
+    // Pairs larger than the output buffer go out piece by piece.
+    {"lines_longer_than_the_output_buffer", std::string(200000, 'L') + "\na\n",
+     std::string(150000, 'R') + "\nb",
+     std::string(200000, 'L') + " | " + std::string(150000, 'R') + "\na | b"},
 };
 
 // The left line loses its whole end, newline or CR LF; the right line keeps
@@ -60,10 +65,13 @@ TEST(List, PairsWholeLinesWhateverTheBlockSize) {
             for (std::size_t chunk : {1u, 2u, 3u, 4u, 64u, 4096u, 65536u}) {
                 auto left = seq::LineReader::from_memory(c.left, chunk);
                 auto right = seq::LineReader::from_memory(c.right, chunk);
-                std::string sink;
-                seq::Writer out(&sink);
-                EXPECT_EQ(twocol::list(left, "l", right, "r", out), 0) << c.name;
+                std::string sink, messages;
+                seq::Writer out(&sink), err_stream(&messages);
+                seq::Messages err(err_stream, "twocol");
+                EXPECT_EQ(twocol::list(left, "l", right, "r", out, err), 0) << c.name;
                 out.close();
+                err_stream.close();
+                EXPECT_EQ(messages, "") << c.name;
                 EXPECT_EQ(sink, c.expected) << c.name << ", blocks of " << chunk;
             }
         }
