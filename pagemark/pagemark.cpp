@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdint>
 
-#include "io.hpp"
 #include "line.hpp"
 #include "sequence.hpp"
 
@@ -218,12 +217,16 @@ void filter_line(std::string_view line, bool first_of_input, std::string_view en
 
 } // namespace
 
-int filter(seq::LineReader& in, seq::Writer& out, std::string_view input_name) {
+int run(std::span<const std::string_view> args, const seq::Environment&, seq::Streams& io) {
+    // The filter always reads standard input; arguments are a mistake worth a
+    // word, but they change nothing.
+    if (!args.empty())
+        io.err.warn("arguments are ignored; reading standard input");
     BlankRun blanks;
     seq::LineEnds ends;
     bool first_of_input = true;
     std::string_view lines;
-    while (in.next_lines(lines)) {
+    while (io.in.next_lines(lines)) {
         // Only the last line of the input can lack its end; it is taken on
         // its own, and written with the end of the most recent line that had
         // one added.
@@ -239,28 +242,22 @@ int filter(seq::LineReader& in, seq::Writer& out, std::string_view input_name) {
         if (first_of_input) {
             std::string_view& rest = lines.empty() ? last : lines;
             std::size_t next = seq::next_line_start(rest, 0);
-            filter_line(rest.substr(0, next), true, ends.last(), blanks, out);
+            filter_line(rest.substr(0, next), true, ends.last(), blanks, io.out);
             rest.remove_prefix(next);
             first_of_input = false;
         }
-        filter_lines(lines, blanks, out);
+        filter_lines(lines, blanks, io.out);
         if (!last.empty())
-            filter_line(last, false, ends.last(), blanks, out);
+            filter_line(last, false, ends.last(), blanks, io.out);
     }
-    blanks.write_all(out);
-    if (in.error() != 0) {
-        seq::report_read_error("pagemark", input_name, in.error());
+    // The lines read before a read error are written, then the error is
+    // reported.
+    blanks.write_all(io.out);
+    if (io.in.error() != 0) {
+        io.err.read_error("standard input", io.in.error());
         return 1;
     }
     return 0;
-}
-
-int run(std::span<const std::string_view> args, const seq::Environment&, seq::Streams& io) {
-    // The filter always reads standard input; arguments are a mistake worth a
-    // word, but they change nothing.
-    if (!args.empty())
-        io.err.warn("arguments are ignored; reading standard input");
-    return filter(io.in, io.out);
 }
 
 } // namespace pagemark
