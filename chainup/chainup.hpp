@@ -10,7 +10,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "line.hpp"
 #include "line_reader.hpp"
@@ -58,15 +57,12 @@ class Joiner {
     bool leading_written_ = false;
 };
 
-// Writes the leading blank line, then each file in order. Files that cannot
-// be opened or read are reported on standard error and skipped; the separator
-// before a file depends only on its position among the arguments. Returns 0,
-// 1 when some file could not be opened or read, 2 when a file is empty and 3
-// when a file holds only its leading blank line; the last two end the run at
-// once.
-int join(const std::vector<std::string>& files, seq::Writer& out);
-
-// The program: see program.hpp for the shape every program has.
+// The program: every argument names a file. Writes the leading blank line,
+// then each file in order. Files that cannot be opened or read are reported
+// on standard error and skipped; the separator before a file depends only on
+// its position among the arguments. Returns 0, 1 when some file could not be
+// opened or read, 2 when a file is empty and 3 when a file holds only its
+// leading blank line; the last two end the run at once.
 int run(std::span<const std::string_view> args, const seq::Environment& env, seq::Streams& io);
 
 } // namespace chainup
