@@ -82,42 +82,52 @@ class Lines {
     std::size_t taken_ = 0; // of them, the ends of lines handed out
 };
 
-// Copies `piece` to `to` and returns the end of the copy. A short piece whose
-// next 32 bytes may be read goes as one copy of 32 bytes, which the compiler
-// makes of a move or two; the room it is copied to has the slack for what
-// goes past the piece.
+// Copies `piece` to `to` and returns the end of the copy. With `read_past`,
+// the 32 bytes from the start of the piece may be read, and a piece that
+// short goes as one copy of 32 bytes, which the compiler makes of a move or
+// two; the room it is copied to has the slack for what goes past the piece.
 constexpr std::size_t short_piece = 32;
 
-inline char* copy_piece(char* to, std::string_view piece, const char* readable_end) {
-    if (piece.size() <= short_piece &&
-        static_cast<std::size_t>(readable_end - piece.data()) >= short_piece)
-        std::memcpy(to, piece.data(), short_piece);
+template <bool read_past> char* copy_piece(char* to, const char* from, std::size_t size) {
+    if (read_past && size <= short_piece)
+        std::memcpy(to, from, short_piece);
     else
-        std::memcpy(to, piece.data(), piece.size());
-    return to + piece.size();
+        std::memcpy(to, from, size);
+    return to + size;
+}
+
+// Writes `count` pairs of lines into `to`, which has room for them and the
+// slack of a short piece; returns the end of what it wrote.
+template <bool read_past>
+char* pair_lines(Lines::Ahead left, Lines::Ahead right, std::size_t count, char* to) {
+    const char* l = left.bytes + left.start;
+    const char* r = right.bytes + right.start;
+    for (std::size_t i = 0; i < count; ++i) {
+        const char* l_end = left.bytes + left.ends[i] + 1;
+        const char* r_end = right.bytes + right.ends[i] + 1;
+        std::string_view text = seq::text_of(std::string_view(l, l_end - l));
+        to = copy_piece<read_past>(to, l, text.size());
+        std::memcpy(to, bar.data(), bar.size());
+        to = copy_piece<read_past>(to + bar.size(), r, r_end - r);
+        l = l_end;
+        r = r_end;
+    }
+    return to;
 }
 
 // Writes the next `count` lines of both sides as pairs, assembled straight in
 // the writer's buffer, with room taken once for all of them. False, with
 // nothing written, when they do not fit in the buffer.
 bool write_pairs(Lines::Ahead left, Lines::Ahead right, std::size_t count, seq::Writer& out) {
-    std::size_t most = left.ends[count - 1] + 1 - left.start + right.ends[count - 1] + 1 -
-                       right.start + count * bar.size();
+    std::size_t left_end = left.ends[count - 1] + 1, right_end = right.ends[count - 1] + 1;
+    std::size_t most = left_end - left.start + right_end - right.start + count * bar.size();
     char* room = out.reserve(most + short_piece);
     if (room == nullptr)
         return false;
-    char* to = room;
-    std::size_t l = left.start, r = right.start;
-    for (std::size_t i = 0; i < count; ++i) {
-        std::size_t l_end = left.ends[i] + 1, r_end = right.ends[i] + 1;
-        std::string_view text = seq::text_of(std::string_view(left.bytes + l, l_end - l));
-        to = copy_piece(to, text, left.bytes + left.size);
-        std::memcpy(to, bar.data(), bar.size());
-        to += bar.size();
-        to = copy_piece(to, std::string_view(right.bytes + r, r_end - r), right.bytes + right.size);
-        l = l_end;
-        r = r_end;
-    }
+    // Only the last lines of a run lie too close to its end to be read past.
+    bool read_past = left_end + short_piece <= left.size && right_end + short_piece <= right.size;
+    char* to = read_past ? pair_lines<true>(left, right, count, room)
+                         : pair_lines<false>(left, right, count, room);
     out.commit(static_cast<std::size_t>(to - room));
     return true;
 }
