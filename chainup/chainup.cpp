@@ -33,15 +33,20 @@ FileEnd Joiner::append(seq::LineReader& in, bool separator_first) {
     }
 
     // The separator takes the end of the line it comes before, or of the
-    // most recent line read that had one; so does the end written before it.
-    if (separator_first) {
-        std::string_view end = ends_.of(lines);
-        if (!out_.at_line_start())
-            out_.put(end);
-        out_.put('\f');
-        out_.put(end);
-    }
+    // most recent line read that had one.
+    if (separator_first)
+        write_separator(ends_.of(lines));
+    return copy_lines(in, lines, first_of_file);
+}
 
+void Joiner::write_separator(std::string_view end) {
+    if (!out_.at_line_start())
+        out_.put(end);
+    out_.put('\f');
+    out_.put(end);
+}
+
+FileEnd Joiner::copy_lines(seq::LineReader& in, std::string_view lines, bool first_of_file) {
     // Only the last line of a file can be dropped, and only when it is a
     // separator line. So lines go out in whole runs as they are read, except
     // a separator line that ends a run: it waits until more lines show that

@@ -50,6 +50,12 @@ class Joiner {
 
   private:
     void write_leading_blank_line(std::string_view end);
+    // A separator line with the line end `end`, on a line of its own: when
+    // the output so far does not end a line, `end` goes first.
+    void write_separator(std::string_view end);
+    // Copies a file's lines from `lines`, the first run of them, to its end;
+    // `first_of_file` when that run begins with the file's first line.
+    FileEnd copy_lines(seq::LineReader& in, std::string_view lines, bool first_of_file);
 
     seq::Writer& out_;
     seq::LineEnds ends_; // of every line read so far
