@@ -141,6 +141,41 @@ inline std::size_t blank_line_before(std::string_view lines, std::size_t at, std
     return blank_line_before(lines, at, first, end);
 }
 
+// Blank lines that wait from the run before are settled by the first line
+// with content in `lines`; until then, every blank line joins them. Returns
+// the start of that line, or the size of the run when it holds none.
+std::size_t settle_waiting_blanks(std::string_view lines, BlankRun& blanks, seq::Writer& out) {
+    std::size_t first = 0;
+    for (; !blanks.empty() && first < lines.size();) {
+        std::size_t next = seq::next_line_start(lines, first);
+        std::string_view line = lines.substr(first, next - first);
+        if (!is_blank_line(seq::text_of(line))) {
+            settle_blanks(lines.substr(first), blanks, out);
+            break;
+        }
+        blanks.add(BlankLine(line, {}), out);
+        first = next;
+    }
+    return first;
+}
+
+// The end of a run of lines, from `copy_from` on: its last one or two blank
+// lines wait for what follows, and the lines before them are written.
+void hold_last_blanks(std::string_view lines, std::size_t copy_from, BlankRun& blanks,
+                      seq::Writer& out) {
+    std::size_t last = blank_line_before(lines, lines.size(), copy_from);
+    if (last == std::string_view::npos) {
+        out.put(lines.substr(copy_from));
+        return;
+    }
+    std::size_t earlier = blank_line_before(lines, last, copy_from);
+    std::size_t waiting = earlier == std::string_view::npos ? last : earlier;
+    out.put(lines.substr(copy_from, waiting - copy_from));
+    if (earlier != std::string_view::npos)
+        blanks.add(BlankLine(lines.substr(earlier, last - earlier), {}), out);
+    blanks.add(BlankLine(lines.substr(last), {}), out);
+}
+
 // Filters one run of whole lines, each with its end. Most of a run is copied
 // as it stands: it is cut only where blank lines before a date line give way
 // to a separator, and at its end, where the last blank lines must wait for
@@ -148,24 +183,9 @@ inline std::size_t blank_line_before(std::string_view lines, std::size_t at, std
 // Date lines are rare and found by a block scan; the lines before each are
 // then looked at, so the many blank lines elsewhere cost nothing.
 void filter_lines(std::string_view lines, BlankRun& blanks, seq::Writer& out) {
-    std::size_t first = 0; // lines before it are settled
-    // Blank lines that wait from the run before are settled by the first line
-    // with content; until then, every blank line joins them.
-    if (!blanks.empty()) {
-        for (;;) {
-            if (first == lines.size())
-                return;
-            std::size_t next = seq::next_line_start(lines, first);
-            std::string_view line = lines.substr(first, next - first);
-            if (!is_blank_line(seq::text_of(line))) {
-                settle_blanks(lines.substr(first), blanks, out);
-                break;
-            }
-            blanks.add(BlankLine(line, {}), out);
-            first = next;
-        }
-    }
-
+    std::size_t first = settle_waiting_blanks(lines, blanks, out); // lines before it are settled
+    if (first == lines.size())
+        return;
     std::size_t copy_from = first; // start of what is still to be copied
     std::int64_t newlines = 0;     // passed by the scan; not needed here
     for (std::size_t at = first; at < lines.size(); at = seq::next_line_start(lines, at)) {
@@ -184,19 +204,7 @@ void filter_lines(std::string_view lines, BlankRun& blanks, seq::Writer& out) {
         out.put(separator_line(end));
         copy_from = at;
     }
-
-    // The last one or two blank lines of the run wait for what follows.
-    std::size_t last = blank_line_before(lines, lines.size(), copy_from);
-    if (last == std::string_view::npos) {
-        out.put(lines.substr(copy_from));
-        return;
-    }
-    std::size_t earlier = blank_line_before(lines, last, copy_from);
-    std::size_t waiting = earlier == std::string_view::npos ? last : earlier;
-    out.put(lines.substr(copy_from, waiting - copy_from));
-    if (earlier != std::string_view::npos)
-        blanks.add(BlankLine(lines.substr(earlier, last - earlier), {}), out);
-    blanks.add(BlankLine(lines.substr(last), {}), out);
+    hold_last_blanks(lines, copy_from, blanks, out);
 }
 
 // Filters a line taken on its own: the first line of the input, whose tests
