@@ -218,31 +218,19 @@ inline std::size_t take_newlines(std::uint64_t bits, std::size_t base, std::span
     return count;
 }
 
-// The newlines that the steps left: those after the last whole step.
-inline std::size_t newlines_after_steps(std::string_view text, std::size_t at,
-                                        std::span<std::size_t> found, std::size_t count) {
+// The search for newlines, 64 bytes a step, `bits_of` making the bits of a
+// step; the bytes after the last whole step are left to memchr. Made part of
+// each caller, so that a step's vector code is compiled for its processor.
+template <std::uint64_t (*bits_of)(const char*)>
+[[gnu::always_inline]] inline std::size_t newlines_in_steps(std::string_view text, std::size_t from,
+                                                            std::span<std::size_t> found) {
+    std::size_t count = 0;
+    std::size_t at = from;
+    for (; at + 64 <= text.size() && count < found.size(); at += 64)
+        count = take_newlines(bits_of(text.data() + at), at, found, count);
+    if (count == found.size())
+        return count;
     return count + parts::newlines_library(text, at, found.subspan(count));
-}
-
-std::size_t newlines_sse2(std::string_view text, std::size_t from, std::span<std::size_t> found) {
-    std::size_t count = 0;
-    std::size_t at = from;
-    for (; at + 64 <= text.size() && count < found.size(); at += 64)
-        count = take_newlines(newline_bits_sse2(text.data() + at), at, found, count);
-    if (count == found.size())
-        return count;
-    return newlines_after_steps(text, at, found, count);
-}
-
-__attribute__((target("avx2"))) std::size_t newlines_avx2(std::string_view text, std::size_t from,
-                                                          std::span<std::size_t> found) {
-    std::size_t count = 0;
-    std::size_t at = from;
-    for (; at + 64 <= text.size() && count < found.size(); at += 64)
-        count = take_newlines(newline_bits_avx2(text.data() + at), at, found, count);
-    if (count == found.size())
-        return count;
-    return newlines_after_steps(text, at, found, count);
 }
 
 // One step at `base` in the search for a long line, `start` being where the
@@ -263,25 +251,35 @@ inline bool long_line_in_step(std::uint64_t newlines, std::size_t base, std::siz
     return false;
 }
 
-std::size_t long_line_sse2(std::string_view lines, std::size_t from, std::size_t longest) {
+// The search for a long line, 64 bytes a step as above.
+template <std::uint64_t (*bits_of)(const char*)>
+[[gnu::always_inline]] inline std::size_t
+long_line_in_steps(std::string_view lines, std::size_t from, std::size_t longest) {
     if (longest < 64)
         return parts::long_line_library(lines, from, longest);
     std::size_t start = from;
     for (std::size_t at = from; at + 64 <= lines.size(); at += 64)
-        if (long_line_in_step(newline_bits_sse2(lines.data() + at), at, start, longest))
+        if (long_line_in_step(bits_of(lines.data() + at), at, start, longest))
             return start;
     return parts::long_line_library(lines, start, longest);
 }
 
+std::size_t newlines_sse2(std::string_view text, std::size_t from, std::span<std::size_t> found) {
+    return newlines_in_steps<newline_bits_sse2>(text, from, found);
+}
+
+__attribute__((target("avx2"))) std::size_t newlines_avx2(std::string_view text, std::size_t from,
+                                                          std::span<std::size_t> found) {
+    return newlines_in_steps<newline_bits_avx2>(text, from, found);
+}
+
+std::size_t long_line_sse2(std::string_view lines, std::size_t from, std::size_t longest) {
+    return long_line_in_steps<newline_bits_sse2>(lines, from, longest);
+}
+
 __attribute__((target("avx2"))) std::size_t long_line_avx2(std::string_view lines, std::size_t from,
                                                            std::size_t longest) {
-    if (longest < 64)
-        return parts::long_line_library(lines, from, longest);
-    std::size_t start = from;
-    for (std::size_t at = from; at + 64 <= lines.size(); at += 64)
-        if (long_line_in_step(newline_bits_avx2(lines.data() + at), at, start, longest))
-            return start;
-    return parts::long_line_library(lines, start, longest);
+    return long_line_in_steps<newline_bits_avx2>(lines, from, longest);
 }
 
 } // namespace
