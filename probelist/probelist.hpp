@@ -12,7 +12,6 @@
 #include <string_view>
 
 #include "program.hpp"
-#include "writer.hpp"
 
 namespace probelist {
 

@@ -13,7 +13,6 @@
 #include <string_view>
 
 #include "line.hpp"
-#include "line_reader.hpp"
 #include "program.hpp"
 #include "writer.hpp"
 
