@@ -1,6 +1,5 @@
 #include "chainup.hpp"
 
-#include "io.hpp"
 #include "sequence.hpp"
 #include "system.hpp"
 
@@ -34,15 +33,20 @@ FileEnd Joiner::append(seq::LineReader& in, bool separator_first) {
     }
 
     // The separator takes the end of the line it comes before, or of the
-    // most recent line read that had one; so does the end written before it.
-    if (separator_first) {
-        std::string_view end = ends_.of(lines);
-        if (!out_.at_line_start())
-            out_.put(end);
-        out_.put('\f');
-        out_.put(end);
-    }
+    // most recent line read that had one.
+    if (separator_first)
+        write_separator(ends_.of(lines));
+    return copy_lines(in, lines, first_of_file);
+}
 
+void Joiner::write_separator(std::string_view end) {
+    if (!out_.at_line_start())
+        out_.put(end);
+    out_.put('\f');
+    out_.put(end);
+}
+
+FileEnd Joiner::copy_lines(seq::LineReader& in, std::string_view lines, bool first_of_file) {
     // Only the last line of a file can be dropped, and only when it is a
     // separator line. So lines go out in whole runs as they are read, except
     // a separator line that ends a run: it waits until more lines show that
@@ -70,42 +74,55 @@ FileEnd Joiner::append(seq::LineReader& in, bool separator_first) {
     return in.error() != 0 ? FileEnd::read_error : FileEnd::done;
 }
 
-int join(const std::vector<std::string>& files, seq::Writer& out) {
-    Joiner join(out);
+namespace {
+
+// Appends the open file `fd`, then closes it once its reader is done with
+// it. `error` receives the errno of a failed read.
+FileEnd append_file(Joiner& join, int fd, bool separator_first, int& error) {
+    FileEnd end = FileEnd::done;
+    {
+        seq::LineReader in(fd);
+        end = join.append(in, separator_first);
+        error = in.error();
+    }
+    seq::sys::close(fd);
+    return end;
+}
+
+} // namespace
+
+int run(std::span<const std::string_view> args, const seq::Environment&, seq::Streams& io) {
+    // Every argument names a file, also one that begins with a minus sign.
+    Joiner join(io.out);
+    std::string name; // of the file at hand, as the system wants it
     int status = 0;
-    for (std::size_t k = 0; k < files.size(); ++k) {
-        const std::string& name = files[k];
-        int fd = seq::open_input(name);
+    for (std::size_t k = 0; k < args.size(); ++k) {
+        name.assign(args[k]);
+        int fd = seq::sys::open_input(name);
         if (fd < 0) {
-            seq::print_error("Can't open file: " + name + "\n");
+            io.err.text("Can't open file: " + name + "\n");
             status = 1;
             continue;
         }
-        seq::LineReader in(fd);
-        FileEnd end = join.append(in, k > 0);
-        seq::sys::close(fd);
+        int error = 0;
+        FileEnd end = append_file(join, fd, k > 0, error);
         switch (end) {
         case FileEnd::done:
             break;
         case FileEnd::no_first_line:
-            seq::print_error("Can't get 1st line\n");
+            io.err.text("Can't get 1st line\n");
             return 2;
         case FileEnd::no_second_line:
-            seq::print_error("Can't get 2nd line\n");
+            io.err.text("Can't get 2nd line\n");
             return 3;
         case FileEnd::read_error:
-            seq::report_read_error("chainup", name, in.error());
+            io.err.read_error(name, error);
             status = 1;
             break;
         }
     }
     join.finish();
     return status;
-}
-
-int run(std::span<const std::string_view> args, const seq::Environment&, seq::Streams& io) {
-    // Every argument names a file, also one that begins with a minus sign.
-    return join(std::vector<std::string>(args.begin(), args.end()), io.out);
 }
 
 } // namespace chainup

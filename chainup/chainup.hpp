@@ -10,7 +10,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "line.hpp"
 #include "line_reader.hpp"
@@ -51,6 +50,12 @@ class Joiner {
 
   private:
     void write_leading_blank_line(std::string_view end);
+    // A separator line with the line end `end`, on a line of its own: when
+    // the output so far does not end a line, `end` goes first.
+    void write_separator(std::string_view end);
+    // Copies a file's lines from `lines`, the first run of them, to its end;
+    // `first_of_file` when that run begins with the file's first line.
+    FileEnd copy_lines(seq::LineReader& in, std::string_view lines, bool first_of_file);
 
     seq::Writer& out_;
     seq::LineEnds ends_; // of every line read so far
@@ -58,15 +63,12 @@ class Joiner {
     bool leading_written_ = false;
 };
 
-// Writes the leading blank line, then each file in order. Files that cannot
-// be opened or read are reported on standard error and skipped; the separator
-// before a file depends only on its position among the arguments. Returns 0,
-// 1 when some file could not be opened or read, 2 when a file is empty and 3
-// when a file holds only its leading blank line; the last two end the run at
-// once.
-int join(const std::vector<std::string>& files, seq::Writer& out);
-
-// The program: see program.hpp for the shape every program has.
+// The program: every argument names a file. Writes the leading blank line,
+// then each file in order. Files that cannot be opened or read are reported
+// on standard error and skipped; the separator before a file depends only on
+// its position among the arguments. Returns 0, 1 when some file could not be
+// opened or read, 2 when a file is empty and 3 when a file holds only its
+// leading blank line; the last two end the run at once.
 int run(std::span<const std::string_view> args, const seq::Environment& env, seq::Streams& io);
 
 } // namespace chainup

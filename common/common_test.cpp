@@ -391,6 +391,44 @@ TEST(Writer, KeepsTheOrderOfSmallAndLargeSpansInAFile) {
     }
 }
 
+// Bytes assembled in the buffer take their place among those put, also when
+// the buffer must go out first to make room; room for as much as the buffer
+// holds is refused, and those bytes are put instead. A put after room that
+// all but filled the buffer stays inside it.
+TEST(Writer, TakesBytesAssembledInItsBuffer) {
+    int fd = scratch_file();
+    ASSERT_GE(fd, 0);
+    std::string expected;
+    {
+        seq::Writer out(fd, false, 64);
+        for (std::size_t size : {5u, 30u, 64u, 1u, 65u, 0u, 40u, 3u, 62u, 63u, 1u}) {
+            std::string piece(size, static_cast<char>('a' + size % 26));
+            out.put("<");
+            if (char* room = out.reserve(size)) {
+                piece.copy(room, size);
+                out.commit(size);
+            } else {
+                EXPECT_GE(size, 64u);
+                out.put(piece);
+            }
+            expected += "<" + piece;
+        }
+        EXPECT_FALSE(out.at_line_start());
+        char* room = out.reserve(1);
+        ASSERT_NE(room, nullptr);
+        *room = '\n';
+        out.commit(1);
+        expected += "\n";
+        EXPECT_TRUE(out.at_line_start());
+        ASSERT_TRUE(out.close());
+    }
+    std::string written(expected.size() + 10, '\0');
+    ssize_t n = pread(fd, written.data(), written.size(), 0);
+    close(fd);
+    written.resize(static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+    EXPECT_EQ(written, expected);
+}
+
 TEST(Writer, TracksWhetherTheLastByteEndedALine) {
     std::string sink;
     seq::Writer out(&sink);

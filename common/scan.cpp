@@ -49,7 +49,8 @@ std::size_t separator_line_plain(std::string_view lines, std::size_t from, std::
     return none;
 }
 
-constexpr Scans plain = {"reference", newline_plain, date_line_plain, separator_line_plain};
+constexpr Scans plain = {"reference",          newline_plain,         date_line_plain,
+                         separator_line_plain, parts::newlines_plain, parts::long_line_plain};
 
 } // namespace
 
@@ -96,8 +97,9 @@ std::size_t separator_line_library(std::string_view lines, std::size_t from, std
 }
 
 const Scans& library() {
-    static constexpr Scans scans = {"library", newline_library, date_line_library,
-                                    separator_line_library};
+    static constexpr Scans scans = {"library",         newline_library,
+                                    date_line_library, separator_line_library,
+                                    newlines_library,  long_line_library};
     return scans;
 }
 
@@ -124,5 +126,54 @@ const Scans* active = &fastest();
 void choose(const Scans& scans) {
     detail::active = &scans;
 }
+
+// Line ends and line lengths: the plain loops and the ones built on memchr.
+
+namespace parts {
+
+std::size_t newlines_plain(std::string_view text, std::size_t from, std::span<std::size_t> found) {
+    std::size_t count = 0;
+    for (std::size_t at = from; at < text.size() && count < found.size(); ++at)
+        if (text[at] == '\n')
+            found[count++] = at;
+    return count;
+}
+
+std::size_t long_line_plain(std::string_view lines, std::size_t from, std::size_t longest) {
+    std::size_t start = from;
+    for (std::size_t at = from; at < lines.size(); ++at) {
+        if (lines[at] != '\n')
+            continue;
+        if (at + 1 - start > longest)
+            return start;
+        start = at + 1;
+    }
+    return start < lines.size() && lines.size() - start > longest ? start : none;
+}
+
+std::size_t newlines_library(std::string_view text, std::size_t from,
+                             std::span<std::size_t> found) {
+    std::size_t count = 0;
+    for (std::size_t at = from; count < found.size() && (at = newline_library(text, at)) != none;
+         ++at)
+        found[count++] = at;
+    return count;
+}
+
+// A line is looked at no further than `longest` bytes: a line without a
+// newline among them is long, whatever its length.
+std::size_t long_line_library(std::string_view lines, std::size_t from, std::size_t longest) {
+    const char* data = lines.data();
+    for (std::size_t start = from; start < lines.size();) {
+        std::size_t left = lines.size() - start;
+        const void* end = std::memchr(data + start, '\n', std::min(left, longest));
+        if (end == nullptr)
+            return left > longest ? start : none;
+        start = static_cast<std::size_t>(static_cast<const char*>(end) - data) + 1;
+    }
+    return none;
+}
+
+} // namespace parts
 
 } // namespace seq::scan

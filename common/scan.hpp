@@ -34,6 +34,12 @@ struct Scans {
     // passed over (so with none it tells how many were short).
     std::size_t (*next_separator_line)(std::string_view lines, std::size_t from,
                                        std::int64_t& skip);
+
+    // Line ends and line lengths, for the filters that copy most lines as
+    // they stand (see the free functions of the same names below).
+    std::size_t (*next_newlines)(std::string_view text, std::size_t from,
+                                 std::span<std::size_t> found);
+    std::size_t (*next_long_line)(std::string_view lines, std::size_t from, std::size_t longest);
 };
 
 // The plain loops.
@@ -66,6 +72,26 @@ inline std::size_t next_date_line(std::string_view lines, std::size_t from,
 inline std::size_t next_separator_line(std::string_view lines, std::size_t from,
                                        std::int64_t& skip) {
     return chosen().next_separator_line(lines, from, skip);
+}
+
+// Line ends and line lengths.
+
+// The newlines at or after `from`, in order: their offsets go into `found`,
+// as many as there are or as it holds. Returns how many were found. A
+// program that pairs or cuts many short lines finds their ends in bulk.
+inline std::size_t next_newlines(std::string_view text, std::size_t from,
+                                 std::span<std::size_t> found) {
+    return chosen().next_newlines(text, from, found);
+}
+
+// In a run of lines, the first line that starts at or after `from` (itself
+// a line start) and is longer than `longest` bytes, its newline counted: its
+// offset, or npos when no line is. A last line without a newline counts
+// with the bytes it has, so a line that the run cuts short is found as soon
+// as the run holds more than `longest` of its bytes. Lines at most that
+// long are passed over without being looked at one by one.
+inline std::size_t next_long_line(std::string_view lines, std::size_t from, std::size_t longest) {
+    return chosen().next_long_line(lines, from, longest);
 }
 
 } // namespace seq::scan

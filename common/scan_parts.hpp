@@ -20,4 +20,9 @@ std::size_t newline_library(std::string_view text, std::size_t from);
 std::size_t date_line_library(std::string_view lines, std::size_t from, std::int64_t& newlines);
 std::size_t separator_line_library(std::string_view lines, std::size_t from, std::int64_t& skip);
 
+std::size_t newlines_plain(std::string_view text, std::size_t from, std::span<std::size_t> found);
+std::size_t long_line_plain(std::string_view lines, std::size_t from, std::size_t longest);
+std::size_t newlines_library(std::string_view text, std::size_t from, std::span<std::size_t> found);
+std::size_t long_line_library(std::string_view lines, std::size_t from, std::size_t longest);
+
 } // namespace seq::scan::parts

@@ -2,6 +2,7 @@
 // implementation, the plain reference loops and the vector code in use on
 // this processor.
 
+#include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
@@ -130,6 +131,89 @@ TEST_P(Scan, FindsDateLinesAsALineByLineScanDoes) {
     newlines = 0;
     EXPECT_EQ(seq::find_date_line(empty_lines + "Fri", 0, newlines), std::string::npos);
     EXPECT_EQ(newlines, 100000);
+}
+
+// Line ends and line lengths.
+
+// Lines of every length from 0 to 150 bytes, in an order that puts line
+// ends at every offset of a 64-byte step, some ending in CR LF.
+std::string lines_of_every_length() {
+    std::string lines;
+    for (int i = 0; i < 600; ++i) {
+        std::size_t length = static_cast<std::size_t>(i * 37 % 151);
+        lines += std::string(length, static_cast<char>('a' + i % 26));
+        lines += i % 5 == 0 ? "\r\n" : "\n";
+    }
+    return lines;
+}
+
+// Newlines are handed out in order, from any offset, however few fit at a
+// time, up to the last one.
+TEST_P(Scan, FindsNewlinesInBulk) {
+    Use use(GetParam());
+    for (const std::string& text : {lines_of_every_length(), lines_of_every_length() + "tail",
+                                    std::string(200, '\n'), std::string(300, 'x'), std::string()}) {
+        std::vector<std::size_t> expected;
+        for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; ++at)
+            expected.push_back(at);
+        for (std::size_t from : {std::size_t{0}, std::size_t{1}, std::size_t{63}, std::size_t{64},
+                                 std::size_t{65}, text.size() / 3, text.size()}) {
+            for (std::size_t room : {1u, 3u, 64u, 1000u}) {
+                std::vector<std::size_t> found, batch(room);
+                std::size_t at = from;
+                while (std::size_t count = seq::scan::next_newlines(text, at, batch)) {
+                    ASSERT_LE(count, room);
+                    found.insert(found.end(), batch.begin(), batch.begin() + count);
+                    at = found.back() + 1;
+                }
+                auto first = std::lower_bound(expected.begin(), expected.end(), from);
+                ASSERT_EQ(found, std::vector<std::size_t>(first, expected.end()))
+                    << "from " << from << ", room for " << room;
+            }
+        }
+    }
+}
+
+// The first line longer than `longest` at or after `from`, line by line.
+std::size_t first_long_line(std::string_view lines, std::size_t from, std::size_t longest) {
+    for (std::size_t at = from; at < lines.size();) {
+        std::size_t end = lines.find('\n', at);
+        std::size_t next = end == std::string_view::npos ? lines.size() : end + 1;
+        if (next - at > longest)
+            return at;
+        at = next;
+    }
+    return std::string_view::npos;
+}
+
+// The first line longer than a length is the one a line-by-line search
+// finds, for lengths below, at and above the 64 bytes of a vector step.
+TEST_P(Scan, FindsTheFirstLongLine) {
+    Use use(GetParam());
+    const std::string lines = lines_of_every_length();
+    for (std::size_t longest :
+         {0u, 1u, 5u, 63u, 64u, 65u, 76u, 77u, 127u, 128u, 149u, 150u, 151u, 152u, 1000u}) {
+        for (std::size_t from = 0; from < lines.size(); from = lines.find('\n', from) + 1) {
+            ASSERT_EQ(seq::scan::next_long_line(lines, from, longest),
+                      first_long_line(lines, from, longest))
+                << "longest " << longest << ", from " << from;
+            // Cut short anywhere, a run counts its last line with the bytes
+            // it has.
+            std::size_t cut = std::min(lines.size(), from + (longest * 7 + from) % 300);
+            std::string_view run = std::string_view(lines).substr(0, cut);
+            ASSERT_EQ(seq::scan::next_long_line(run, from, longest),
+                      first_long_line(run, from, longest))
+                << "longest " << longest << ", from " << from << ", cut at " << cut;
+        }
+    }
+    // A line of any length, with or without its newline, and none at all.
+    const std::string huge(100000, 'h');
+    EXPECT_EQ(seq::scan::next_long_line("ab\n" + huge + "\nc\n", 0, 76), 3u);
+    EXPECT_EQ(seq::scan::next_long_line("ab\n" + huge, 0, 76), 3u);
+    EXPECT_EQ(seq::scan::next_long_line(huge, 0, huge.size()), std::string::npos);
+    EXPECT_EQ(seq::scan::next_long_line(huge + "\n", 0, huge.size()), 0u);
+    EXPECT_EQ(seq::scan::next_long_line("", 0, 76), std::string::npos);
+    EXPECT_EQ(seq::scan::next_long_line("abc\n", 4, 0), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Common, Scan, ::testing::ValuesIn(seq::scan::all()),

@@ -157,11 +157,18 @@ std::size_t separator_line_avx2(std::string_view lines, std::size_t from, std::i
     return parts::separator_line_library(lines, at, skip);
 }
 
+std::size_t newlines_sse2(std::string_view text, std::size_t from, std::span<std::size_t> found);
+std::size_t newlines_avx2(std::string_view text, std::size_t from, std::span<std::size_t> found);
+std::size_t long_line_sse2(std::string_view lines, std::size_t from, std::size_t longest);
+std::size_t long_line_avx2(std::string_view lines, std::size_t from, std::size_t longest);
+
 } // namespace
 
-constexpr Scans sse2 = {"sse2", newline_sse2, parts::date_line_library,
-                        parts::separator_line_library};
-constexpr Scans avx2 = {"avx2", newline_sse2, date_line_avx2, separator_line_avx2};
+constexpr Scans sse2 = {
+    "sse2",        newline_sse2,  parts::date_line_library, parts::separator_line_library,
+    newlines_sse2, long_line_sse2};
+constexpr Scans avx2 = {"avx2",        newline_sse2,  date_line_avx2, separator_line_avx2,
+                        newlines_avx2, long_line_avx2};
 
 const Scans& fastest() {
     return has_avx2() ? avx2 : sse2;
@@ -171,5 +178,110 @@ std::span<const Scans* const> parts::vector_scans() {
     static constexpr const Scans* with_avx2[] = {&sse2, &avx2};
     return {with_avx2, has_avx2() ? 2u : 1u};
 }
+
+// Line ends and line lengths, 64 bytes a step: a step makes one bit a byte
+// for the newlines among its bytes, with four SSE2 compares or two AVX2
+// ones, and the rest is the same for both.
+
+namespace {
+
+inline std::uint64_t newline_bits_sse2(const char* block) {
+    const __m128i newline = _mm_set1_epi8('\n');
+    std::uint64_t bits = 0;
+    for (int part = 0; part < 4; ++part) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
+        auto mask = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, newline)));
+        bits |= static_cast<std::uint64_t>(mask) << (16 * part);
+    }
+    return bits;
+}
+
+__attribute__((target("avx2"))) inline std::uint64_t newline_bits_avx2(const char* block) {
+    __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
+    __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32));
+    return static_cast<std::uint64_t>(equal_bits(high, '\n')) << 32 | equal_bits(low, '\n');
+}
+
+// Hands out the offsets of the newlines of one step at `base`, as many as
+// `found` has room for after the `count` it holds. Room for a whole step
+// spares a look at the room for each newline.
+inline std::size_t take_newlines(std::uint64_t bits, std::size_t base, std::span<std::size_t> found,
+                                 std::size_t count) {
+    std::size_t* out = found.data() + count;
+    if (found.size() - count >= 64) {
+        for (; bits != 0; bits &= bits - 1)
+            *out++ = base + static_cast<unsigned>(std::countr_zero(bits));
+        return static_cast<std::size_t>(out - found.data());
+    }
+    for (; bits != 0 && count < found.size(); bits &= bits - 1, ++count)
+        *out++ = base + static_cast<unsigned>(std::countr_zero(bits));
+    return count;
+}
+
+// The search for newlines, 64 bytes a step, `bits_of` making the bits of a
+// step; the bytes after the last whole step are left to memchr. Made part of
+// each caller, so that a step's vector code is compiled for its processor.
+template <std::uint64_t (*bits_of)(const char*)>
+[[gnu::always_inline]] inline std::size_t newlines_in_steps(std::string_view text, std::size_t from,
+                                                            std::span<std::size_t> found) {
+    std::size_t count = 0;
+    std::size_t at = from;
+    for (; at + 64 <= text.size() && count < found.size(); at += 64)
+        count = take_newlines(bits_of(text.data() + at), at, found, count);
+    if (count == found.size())
+        return count;
+    return count + parts::newlines_library(text, at, found.subspan(count));
+}
+
+// One step at `base` in the search for a long line, `start` being where the
+// line that reaches into the step began. Lines that begin and end inside the
+// step are at most 64 bytes long, so only that line can be longer than
+// `longest` (64 or more): it is, when it ends in the step too far from its
+// start, or when it runs through the step and is already too long. Returns
+// true when it is long; otherwise moves `start` to the line that reaches
+// into the next step.
+inline bool long_line_in_step(std::uint64_t newlines, std::size_t base, std::size_t& start,
+                              std::size_t longest) {
+    if (newlines == 0)
+        return base + 64 - start > longest;
+    std::size_t first = base + static_cast<std::size_t>(std::countr_zero(newlines));
+    if (first + 1 - start > longest)
+        return true;
+    start = base + 64 - static_cast<std::size_t>(std::countl_zero(newlines));
+    return false;
+}
+
+// The search for a long line, 64 bytes a step as above.
+template <std::uint64_t (*bits_of)(const char*)>
+[[gnu::always_inline]] inline std::size_t
+long_line_in_steps(std::string_view lines, std::size_t from, std::size_t longest) {
+    if (longest < 64)
+        return parts::long_line_library(lines, from, longest);
+    std::size_t start = from;
+    for (std::size_t at = from; at + 64 <= lines.size(); at += 64)
+        if (long_line_in_step(bits_of(lines.data() + at), at, start, longest))
+            return start;
+    return parts::long_line_library(lines, start, longest);
+}
+
+std::size_t newlines_sse2(std::string_view text, std::size_t from, std::span<std::size_t> found) {
+    return newlines_in_steps<newline_bits_sse2>(text, from, found);
+}
+
+__attribute__((target("avx2"))) std::size_t newlines_avx2(std::string_view text, std::size_t from,
+                                                          std::span<std::size_t> found) {
+    return newlines_in_steps<newline_bits_avx2>(text, from, found);
+}
+
+std::size_t long_line_sse2(std::string_view lines, std::size_t from, std::size_t longest) {
+    return long_line_in_steps<newline_bits_sse2>(lines, from, longest);
+}
+
+__attribute__((target("avx2"))) std::size_t long_line_avx2(std::string_view lines, std::size_t from,
+                                                           std::size_t longest) {
+    return long_line_in_steps<newline_bits_avx2>(lines, from, longest);
+}
+
+} // namespace
 
 } // namespace seq::scan

@@ -93,6 +93,11 @@ void Writer::put_number(std::int64_t value) {
     put(std::string_view(text, static_cast<std::size_t>(result.ptr - text)));
 }
 
+char* Writer::reserve_after_flush(std::size_t size) {
+    flush();
+    return size < limit_ - used_ ? buffer_.data() + used_ : nullptr;
+}
+
 void Writer::write_out(std::string_view first, std::string_view second) {
     if (error_ != 0)
         return;

@@ -48,6 +48,25 @@ class Writer {
     }
     void put_number(std::int64_t value);
 
+    // Room for `size` more bytes straight in the buffer, for a program that
+    // assembles its output lines itself: it fills them and hands them over
+    // with commit(), sparing a put for every piece. The buffer goes out
+    // first when the room is not left in it; null when `size` does not fit
+    // even then, and the pieces are put instead. The room always leaves a
+    // byte free, as a put does: a buffer is never left full.
+    char* reserve(std::size_t size) {
+        if (size < limit_ - used_)
+            return buffer_.data() + used_;
+        return reserve_after_flush(size);
+    }
+    // Takes the first `size` bytes of the room that reserve() gave.
+    void commit(std::size_t size) {
+        if (size == 0)
+            return;
+        used_ += size;
+        last_ = buffer_.data()[used_ - 1];
+    }
+
     // Writes out what is buffered. Returns false when any write has failed.
     bool flush();
     // Flushes and, for a descriptor the writer owns, closes it; a failed
@@ -62,6 +81,7 @@ class Writer {
 
   private:
     void put_span(std::string_view bytes);
+    char* reserve_after_flush(std::size_t size);
     void write_out(std::string_view first, std::string_view second);
     void set_phase(std::uint64_t position);
 

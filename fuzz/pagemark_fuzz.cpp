@@ -35,6 +35,7 @@
 #include "fuzz_support.hpp"
 #include "line_reader.hpp"
 #include "pagemark.hpp"
+#include "program.hpp"
 #include "writer.hpp"
 
 namespace {
@@ -245,13 +246,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const std::size_t chunk = fuzz_support::chunk_size(bytes[0]);
     std::string_view input(reinterpret_cast<const char*>(bytes) + 1, size - 1);
 
-    std::string output;
-    {
-        auto in = seq::LineReader::from_memory(input, chunk);
-        seq::Writer out(&output);
-        FUZZ_CHECK(pagemark::filter(in, out) == 0, "the filter did not end with status 0");
-        FUZZ_CHECK(out.close(), "writing to a string failed");
-    }
+    seq::MemoryRun run = seq::run_in_memory(pagemark::run, "pagemark", {}, input, {}, chunk);
+    FUZZ_CHECK(run.status == 0, "the filter did not end with status 0");
+    FUZZ_CHECK(run.err.empty(), "the filter wrote a message");
+    const std::string& output = run.out;
     FUZZ_CHECK(output == expected_pagemark(input), "the filter wrote other lines than expected");
     check_pagemark_lines(input, output);
 

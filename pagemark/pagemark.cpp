@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdint>
 
-#include "io.hpp"
 #include "line.hpp"
 #include "sequence.hpp"
 
@@ -142,6 +141,41 @@ inline std::size_t blank_line_before(std::string_view lines, std::size_t at, std
     return blank_line_before(lines, at, first, end);
 }
 
+// Blank lines that wait from the run before are settled by the first line
+// with content in `lines`; until then, every blank line joins them. Returns
+// the start of that line, or the size of the run when it holds none.
+std::size_t settle_waiting_blanks(std::string_view lines, BlankRun& blanks, seq::Writer& out) {
+    std::size_t first = 0;
+    for (; !blanks.empty() && first < lines.size();) {
+        std::size_t next = seq::next_line_start(lines, first);
+        std::string_view line = lines.substr(first, next - first);
+        if (!is_blank_line(seq::text_of(line))) {
+            settle_blanks(lines.substr(first), blanks, out);
+            break;
+        }
+        blanks.add(BlankLine(line, {}), out);
+        first = next;
+    }
+    return first;
+}
+
+// The end of a run of lines, from `copy_from` on: its last one or two blank
+// lines wait for what follows, and the lines before them are written.
+void hold_last_blanks(std::string_view lines, std::size_t copy_from, BlankRun& blanks,
+                      seq::Writer& out) {
+    std::size_t last = blank_line_before(lines, lines.size(), copy_from);
+    if (last == std::string_view::npos) {
+        out.put(lines.substr(copy_from));
+        return;
+    }
+    std::size_t earlier = blank_line_before(lines, last, copy_from);
+    std::size_t waiting = earlier == std::string_view::npos ? last : earlier;
+    out.put(lines.substr(copy_from, waiting - copy_from));
+    if (earlier != std::string_view::npos)
+        blanks.add(BlankLine(lines.substr(earlier, last - earlier), {}), out);
+    blanks.add(BlankLine(lines.substr(last), {}), out);
+}
+
 // Filters one run of whole lines, each with its end. Most of a run is copied
 // as it stands: it is cut only where blank lines before a date line give way
 // to a separator, and at its end, where the last blank lines must wait for
@@ -149,24 +183,9 @@ inline std::size_t blank_line_before(std::string_view lines, std::size_t at, std
 // Date lines are rare and found by a block scan; the lines before each are
 // then looked at, so the many blank lines elsewhere cost nothing.
 void filter_lines(std::string_view lines, BlankRun& blanks, seq::Writer& out) {
-    std::size_t first = 0; // lines before it are settled
-    // Blank lines that wait from the run before are settled by the first line
-    // with content; until then, every blank line joins them.
-    if (!blanks.empty()) {
-        for (;;) {
-            if (first == lines.size())
-                return;
-            std::size_t next = seq::next_line_start(lines, first);
-            std::string_view line = lines.substr(first, next - first);
-            if (!is_blank_line(seq::text_of(line))) {
-                settle_blanks(lines.substr(first), blanks, out);
-                break;
-            }
-            blanks.add(BlankLine(line, {}), out);
-            first = next;
-        }
-    }
-
+    std::size_t first = settle_waiting_blanks(lines, blanks, out); // lines before it are settled
+    if (first == lines.size())
+        return;
     std::size_t copy_from = first; // start of what is still to be copied
     std::int64_t newlines = 0;     // passed by the scan; not needed here
     for (std::size_t at = first; at < lines.size(); at = seq::next_line_start(lines, at)) {
@@ -185,19 +204,7 @@ void filter_lines(std::string_view lines, BlankRun& blanks, seq::Writer& out) {
         out.put(separator_line(end));
         copy_from = at;
     }
-
-    // The last one or two blank lines of the run wait for what follows.
-    std::size_t last = blank_line_before(lines, lines.size(), copy_from);
-    if (last == std::string_view::npos) {
-        out.put(lines.substr(copy_from));
-        return;
-    }
-    std::size_t earlier = blank_line_before(lines, last, copy_from);
-    std::size_t waiting = earlier == std::string_view::npos ? last : earlier;
-    out.put(lines.substr(copy_from, waiting - copy_from));
-    if (earlier != std::string_view::npos)
-        blanks.add(BlankLine(lines.substr(earlier, last - earlier), {}), out);
-    blanks.add(BlankLine(lines.substr(last), {}), out);
+    hold_last_blanks(lines, copy_from, blanks, out);
 }
 
 // Filters a line taken on its own: the first line of the input, whose tests
@@ -218,12 +225,16 @@ void filter_line(std::string_view line, bool first_of_input, std::string_view en
 
 } // namespace
 
-int filter(seq::LineReader& in, seq::Writer& out, std::string_view input_name) {
+int run(std::span<const std::string_view> args, const seq::Environment&, seq::Streams& io) {
+    // The filter always reads standard input; arguments are a mistake worth a
+    // word, but they change nothing.
+    if (!args.empty())
+        io.err.warn("arguments are ignored; reading standard input");
     BlankRun blanks;
     seq::LineEnds ends;
     bool first_of_input = true;
     std::string_view lines;
-    while (in.next_lines(lines)) {
+    while (io.in.next_lines(lines)) {
         // Only the last line of the input can lack its end; it is taken on
         // its own, and written with the end of the most recent line that had
         // one added.
@@ -239,28 +250,22 @@ int filter(seq::LineReader& in, seq::Writer& out, std::string_view input_name) {
         if (first_of_input) {
             std::string_view& rest = lines.empty() ? last : lines;
             std::size_t next = seq::next_line_start(rest, 0);
-            filter_line(rest.substr(0, next), true, ends.last(), blanks, out);
+            filter_line(rest.substr(0, next), true, ends.last(), blanks, io.out);
             rest.remove_prefix(next);
             first_of_input = false;
         }
-        filter_lines(lines, blanks, out);
+        filter_lines(lines, blanks, io.out);
         if (!last.empty())
-            filter_line(last, false, ends.last(), blanks, out);
+            filter_line(last, false, ends.last(), blanks, io.out);
     }
-    blanks.write_all(out);
-    if (in.error() != 0) {
-        seq::report_read_error("pagemark", input_name, in.error());
+    // The lines read before a read error are written, then the error is
+    // reported.
+    blanks.write_all(io.out);
+    if (io.in.error() != 0) {
+        io.err.read_error("standard input", io.in.error());
         return 1;
     }
     return 0;
-}
-
-int run(std::span<const std::string_view> args, const seq::Environment&, seq::Streams& io) {
-    // The filter always reads standard input; arguments are a mistake worth a
-    // word, but they change nothing.
-    if (!args.empty())
-        io.err.warn("arguments are ignored; reading standard input");
-    return filter(io.in, io.out);
 }
 
 } // namespace pagemark

@@ -12,9 +12,7 @@
 #include <span>
 #include <string_view>
 
-#include "line_reader.hpp"
 #include "program.hpp"
-#include "writer.hpp"
 
 namespace pagemark {
 
@@ -26,11 +24,9 @@ inline bool is_blank_line(std::string_view text) {
     return text.empty() || (text.size() == 1 && text[0] == ' ');
 }
 
-// Filters `in` to `out`. Returns 0, or 1 after a read error, which is reported
-// on standard error under `input_name` once the lines read so far are written.
-int filter(seq::LineReader& in, seq::Writer& out, std::string_view input_name = "standard input");
-
-// The program: see program.hpp for the shape every program has.
+// The program: filters standard input to standard output. Returns 0, or 1
+// after a read error, which is reported once the lines read so far are
+// written. Arguments are not read; they are reported as ignored.
 int run(std::span<const std::string_view> args, const seq::Environment& env, seq::Streams& io);
 
 } // namespace pagemark

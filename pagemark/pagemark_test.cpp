@@ -5,20 +5,18 @@
 
 #include "line_reader.hpp"
 #include "pagemark.hpp"
+#include "program.hpp"
 #include "sequence.hpp"
-#include "writer.hpp"
 
 using namespace std::string_literals;
 
 namespace {
 
 std::string filter(const std::string& input, std::size_t chunk = seq::LineReader::default_block) {
-    auto in = seq::LineReader::from_memory(input, chunk);
-    std::string result;
-    seq::Writer out(&result);
-    EXPECT_EQ(pagemark::filter(in, out), 0);
-    EXPECT_TRUE(out.close());
-    return result;
+    seq::MemoryRun run = seq::run_in_memory(pagemark::run, "pagemark", {}, input, {}, chunk);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    return run.out;
 }
 
 const std::string long_x(300, 'x');

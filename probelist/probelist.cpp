@@ -1,6 +1,7 @@
 #include "probelist.hpp"
 
-#include "io.hpp"
+#include <string>
+
 #include "line.hpp"
 #include "sequence.hpp"
 #include "system.hpp"
@@ -35,15 +36,17 @@ bool is_sequence_file(int fd) {
     return is_sequence_head(std::string_view(head, got));
 }
 
-int examine(std::span<const std::string> args, seq::Writer& out) {
+int run(std::span<const std::string_view> args, const seq::Environment&, seq::Streams& io) {
+    std::string path; // the name at hand, as the system wants it
     bool missing = false;
     bool listed = false;
-    for (const std::string& name : args) {
-        int fd = seq::open_input(name);
+    for (std::string_view name : args) {
+        path.assign(name);
+        int fd = seq::sys::open_input(path);
         if (fd < 0) {
-            out.put("File ");
-            out.put(name);
-            out.put(" not exist\n");
+            io.out.put("File ");
+            io.out.put(name);
+            io.out.put(" not exist\n");
             missing = true;
             continue;
         }
@@ -52,18 +55,14 @@ int examine(std::span<const std::string> args, seq::Writer& out) {
         if (!hit)
             continue;
         if (!listed)
-            out.put(heading);
+            io.out.put(heading);
         listed = true;
-        out.put(name);
-        out.put('\n');
+        io.out.put(name);
+        io.out.put('\n');
     }
     if (missing)
         return 2;
     return listed ? 0 : 1;
-}
-
-int run(std::span<const std::string_view> args, const seq::Environment&, seq::Streams& io) {
-    return examine(std::vector<std::string>(args.begin(), args.end()), io.out);
 }
 
 } // namespace probelist

@@ -9,11 +9,9 @@
 
 #include <cstddef>
 #include <span>
-#include <string>
 #include <string_view>
 
 #include "program.hpp"
-#include "writer.hpp"
 
 namespace probelist {
 
@@ -31,11 +29,10 @@ bool is_sequence_file(int fd);
 
 inline constexpr std::string_view heading = "Following files are sequence file(s)\n";
 
-// Examines every file named in `args`, in order. Returns 2 when any file
-// could not be opened, else 0 when any file was listed, else 1.
-int examine(std::span<const std::string> args, seq::Writer& out);
-
-// The program: see program.hpp for the shape every program has.
+// The program: examines every file named in `args`, in order, and lists the
+// sequence files under the heading; a file that cannot be opened is said so
+// in the listing. Returns 2 when any file could not be opened, else 0 when
+// any file was listed, else 1.
 int run(std::span<const std::string_view> args, const seq::Environment& env, seq::Streams& io);
 
 } // namespace probelist

@@ -2,46 +2,64 @@
 
 #include <cstring>
 
-#include "io.hpp"
-#include "line_reader.hpp"
+#include "scan.hpp"
 
 namespace tailclip {
 
 void Clipper::feed(std::string_view block) {
-    while (!block.empty()) {
-        const void* nl = std::memchr(block.data(), '\n', block.size());
-        if (nl == nullptr) {
+    if (held_ > 0) {
+        std::size_t newline = seq::scan::next_newline(block, 0);
+        if (newline == seq::scan::none) {
             hold(block);
             return;
         }
-        std::size_t end = static_cast<std::size_t>(static_cast<const char*>(nl) - block.data()) + 1;
-        std::string_view rest = block.substr(0, end);
-        block.remove_prefix(end);
-        if (held_ == 0) {
-            // Most lines are short and pass whole, whatever their end.
-            out_.put(rest.size() <= kept_length ? rest : clip_line(rest));
-        } else {
-            // The line began in an earlier block: its last bytes come partly
-            // from the held tail and partly from this block. When only its
-            // newline is in this block, the CR of a CR LF is the last byte held.
-            std::string_view line_end = seq::end_of(rest);
-            if (rest.size() == 1) {
-                const char joint[2] = {tail_[held_ - 1], '\n'};
-                line_end = seq::end_of(std::string_view(joint, 2));
-            }
-            std::size_t keep = written_length(line_end);
-            if (rest.size() >= keep) {
-                out_.put(rest.substr(rest.size() - keep));
-            } else {
-                std::size_t from_tail = keep - rest.size();
-                if (from_tail > held_)
-                    from_tail = held_;
-                out_.put(std::string_view(tail_ + held_ - from_tail, from_tail));
-                out_.put(rest);
-            }
-        }
-        held_ = 0;
+        end_held_line(block.substr(0, newline + 1));
+        block.remove_prefix(newline + 1);
     }
+    for (std::size_t at = 0; at < block.size();) {
+        std::size_t long_line = seq::scan::next_long_line(block, at, kept_length);
+        if (long_line == seq::scan::none) {
+            // Every line left passes whole; the last one may go on in the
+            // next block.
+            std::size_t unfinished =
+                block.back() == '\n' ? block.size() : at + seq::last_line_start(block.substr(at));
+            out_.put(block.substr(at, unfinished - at));
+            if (unfinished < block.size())
+                hold(block.substr(unfinished));
+            return;
+        }
+        out_.put(block.substr(at, long_line - at));
+        std::size_t newline = seq::scan::next_newline(block, long_line);
+        if (newline == seq::scan::none) {
+            hold(block.substr(long_line));
+            return;
+        }
+        out_.put(clip_line(block.substr(long_line, newline + 1 - long_line)));
+        at = newline + 1;
+    }
+}
+
+// Writes a line that began in an earlier block, `rest` being its bytes in
+// this one, up to its newline: its last bytes come partly from the held tail
+// and partly from `rest`. When only its newline is in this block, the CR of
+// a CR LF is the last byte held.
+void Clipper::end_held_line(std::string_view rest) {
+    std::string_view line_end = seq::end_of(rest);
+    if (rest.size() == 1) {
+        const char joint[2] = {tail_[held_ - 1], '\n'};
+        line_end = seq::end_of(std::string_view(joint, 2));
+    }
+    std::size_t keep = written_length(line_end);
+    if (rest.size() >= keep) {
+        out_.put(rest.substr(rest.size() - keep));
+    } else {
+        std::size_t from_tail = keep - rest.size();
+        if (from_tail > held_)
+            from_tail = held_;
+        out_.put(std::string_view(tail_ + held_ - from_tail, from_tail));
+        out_.put(rest);
+    }
+    held_ = 0;
 }
 
 // Adds the bytes of an unfinished line, keeping only the last 76 of it.
@@ -65,30 +83,26 @@ void Clipper::finish() {
     held_ = 0;
 }
 
-int filter(seq::LineReader& in, seq::Writer& out, std::string_view input_name) {
-    // The shared reader hands out the input as it comes, a mapped window or a
-    // read block at a time, and stops at the size a file had when reading
-    // began: output appended to the input is not read again.
-    Clipper clipper(out);
-    std::string_view block;
-    while (in.next_block(block))
-        clipper.feed(block);
-    if (in.error() != 0) {
-        // What was read before the failure has been written; the unfinished
-        // line is not, as it may have lost its end.
-        seq::report_read_error("tailclip", input_name, in.error());
-        return 1;
-    }
-    clipper.finish();
-    return 0;
-}
-
 int run(std::span<const std::string_view> args, const seq::Environment&, seq::Streams& io) {
     // The filter always reads standard input; arguments are a mistake worth a
     // word, but they change nothing.
     if (!args.empty())
         io.err.warn("arguments are ignored; reading standard input");
-    return filter(io.in, io.out);
+    // The reader hands out the input as it comes, a mapped window or a read
+    // block at a time, and stops at the size a file had when reading began:
+    // output appended to the input is not read again.
+    Clipper clipper(io.out);
+    std::string_view block;
+    while (io.in.next_block(block))
+        clipper.feed(block);
+    if (io.in.error() != 0) {
+        // What was read before the failure has been written; the unfinished
+        // line is not, as it may have lost its end.
+        io.err.read_error("standard input", io.in.error());
+        return 1;
+    }
+    clipper.finish();
+    return 0;
 }
 
 } // namespace tailclip

@@ -13,7 +13,6 @@
 #include <string_view>
 
 #include "line.hpp"
-#include "line_reader.hpp"
 #include "program.hpp"
 #include "writer.hpp"
 
@@ -36,11 +35,13 @@ inline std::string_view clip_line(std::string_view line) {
     return line.size() > keep ? line.substr(line.size() - keep) : line;
 }
 
-// Clips a stream handed over in blocks of any size. Complete lines inside a
-// block are written straight from it; a line that runs past the end of a
-// block leaves only its last 76 bytes behind. That is enough for every kind
-// of line: a last line without an end keeps 76 bytes, and a line whose CR
-// is held while its newline is still to come needs 75 characters and the CR.
+// Clips a stream handed over in blocks of any size. Runs of lines that pass
+// whole go out as they stand, in one piece, up to the next line that is
+// longer than the kept length; that line is written clipped. A line that
+// runs past the end of a block leaves only its last 76 bytes behind. That is
+// enough for every kind of line: a last line without an end keeps 76 bytes,
+// and a line whose CR is held while its newline is still to come needs 75
+// characters and the CR.
 class Clipper {
   public:
     explicit Clipper(seq::Writer& out) : out_(out) {}
@@ -50,6 +51,7 @@ class Clipper {
     void finish();
 
   private:
+    void end_held_line(std::string_view rest);
     void hold(std::string_view piece);
 
     seq::Writer& out_;
@@ -57,12 +59,9 @@ class Clipper {
     std::size_t held_ = 0;
 };
 
-// Reads `fd` to its end and writes the clipped lines to `out`. Returns the
-// exit status: 0, or 1 after a read error, which is reported on standard
-// error under `input_name`.
-int filter(seq::LineReader& in, seq::Writer& out, std::string_view input_name = "standard input");
-
-// The program: see program.hpp for the shape every program has.
+// The program: reads standard input to its end and writes the clipped lines.
+// Returns 0, or 1 after a read error. Arguments are not read; they are
+// reported as ignored.
 int run(std::span<const std::string_view> args, const seq::Environment& env, seq::Streams& io);
 
 } // namespace tailclip

@@ -96,6 +96,8 @@ TEST(Clipper, BlockBoundariesNeverChangeTheResult) {
     }
     for (std::size_t chunk = 1; chunk < 200; chunk += 3)
         ASSERT_EQ(clip(input, chunk), expected) << "blocks of " << chunk;
+    // In one block, the short lines between the long ones go out in runs.
+    ASSERT_EQ(clip(input, input.size()), expected);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "line_reader.hpp"
+#include "program.hpp"
 #include "twocol.hpp"
 #include "writer.hpp"
 
@@ -34,6 +35,10 @@ const Case cases[] = {
     {"nul_bytes_kept", "a\0b\n"s, "\0\n"s, "a\0b | \0\n"s},
     {"long_lines_paired_whole", long_left + "s\n", long_right + "t\n",
      std::string(1500, 'L') + "\fMon  | " + long_right + "s | t\n"},
+    // Pairs larger than the output buffer go out piece by piece.
+    {"lines_longer_than_the_output_buffer", std::string(200000, 'L') + "\na\n",
+     std::string(150000, 'R') + "\nb",
+     std::string(200000, 'L') + " | " + std::string(150000, 'R') + "\na | b"},
 };
 
 // The left line loses its whole end, newline or CR LF; the right line keeps
@@ -54,20 +59,51 @@ const Case crlf_cases[] = {
      std::string(3000, 'L') + " | " + std::string(3000, 'R') + "\r\n"},
 };
 
+// Lists two texts from memory, handed out `chunk` bytes at a time.
+std::string list(const std::string& left_text, const std::string& right_text, std::size_t chunk) {
+    auto left = seq::LineReader::from_memory(left_text, chunk);
+    auto right = seq::LineReader::from_memory(right_text, chunk);
+    std::string sink, messages;
+    seq::Writer out(&sink), err_stream(&messages);
+    seq::Messages err(err_stream, "twocol");
+    EXPECT_EQ(twocol::list(left, "l", right, "r", out, err), 0);
+    out.close();
+    err_stream.close();
+    EXPECT_EQ(messages, "");
+    return sink;
+}
+
 TEST(List, PairsWholeLinesWhateverTheBlockSize) {
-    for (const auto& table : {std::span<const Case>(cases), std::span<const Case>(crlf_cases)}) {
-        for (const Case& c : table) {
-            for (std::size_t chunk : {1u, 2u, 3u, 4u, 64u, 4096u, 65536u}) {
-                auto left = seq::LineReader::from_memory(c.left, chunk);
-                auto right = seq::LineReader::from_memory(c.right, chunk);
-                std::string sink;
-                seq::Writer out(&sink);
-                EXPECT_EQ(twocol::list(left, "l", right, "r", out), 0) << c.name;
-                out.close();
-                EXPECT_EQ(sink, c.expected) << c.name << ", blocks of " << chunk;
-            }
-        }
+    for (const auto& table : {std::span<const Case>(cases), std::span<const Case>(crlf_cases)})
+        for (const Case& c : table)
+            for (std::size_t chunk : {1u, 2u, 3u, 4u, 64u, 4096u, 65536u})
+                EXPECT_EQ(list(c.left, c.right, chunk), c.expected)
+                    << c.name << ", blocks of " << chunk;
+}
+
+// Many lines of every length around the 32 bytes that are copied in one
+// move, newline and CR LF lines mixed, the last without an end: each pair
+// comes out as if written on its own, wherever the blocks end.
+TEST(List, PairsLinesOfEveryLengthAsOneByOne) {
+    std::string left, right, expected;
+    for (std::size_t i = 0; i < 3000; ++i) {
+        std::string a =
+            std::string(i * 7 % 71, static_cast<char>('a' + i % 26)) + (i % 3 == 0 ? "\r\n" : "\n");
+        std::string b = std::string(i * 11 % 67, static_cast<char>('A' + i % 26)) +
+                        (i % 4 == 0 ? "\r\n" : "\n");
+        if (i == 2999)
+            b.pop_back();
+        left += a;
+        right += b;
+        std::string pair;
+        seq::Writer out(&pair);
+        twocol::write_pair(a, b, out);
+        out.close();
+        expected += pair;
     }
+    for (std::size_t chunk : {1u, 7u, 100u, 4096u, 65536u})
+        ASSERT_EQ(list(left, right, chunk), expected) << "blocks of " << chunk;
+    ASSERT_EQ(list(left + "x\n", right, 4096), expected);
 }
 
 } // namespace

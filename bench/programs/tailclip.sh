@@ -4,5 +4,5 @@ measure tailclip "'$BIN/tailclip' < '$BIG' > copy.seq"
 measure awk-tail "LC_ALL=C awk '{ n = length(\$0); print (n > 75 ? substr(\$0, n - 74) : \$0) }' '$BIG' > copy.seq"
 measure tailclip-crlf "'$BIN/tailclip' < '$BIG_CRLF' > copy.seq"
 ratio tailclip awk-tail 1.0
-ratio tailclip cat 2.5
-ratio tailclip-crlf cat-crlf 2.5
+ratio tailclip cat 2
+ratio tailclip-crlf cat-crlf 2

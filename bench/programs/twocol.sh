@@ -6,5 +6,5 @@ measure cat-2 "cat '$BIG' '$BIG' > copy.seq"
 measure twocol-crlf "'$BIN/twocol' '$BIG_CRLF' '$BIG_CRLF' > copy.seq"
 measure cat-2-crlf "cat '$BIG_CRLF' '$BIG_CRLF' > copy.seq"
 ratio twocol paste 1.0
-ratio twocol cat-2 3
-ratio twocol-crlf cat-2-crlf 3
+ratio twocol cat-2 2
+ratio twocol-crlf cat-2-crlf 2
