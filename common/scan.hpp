@@ -34,6 +34,33 @@ struct Scans {
     // passed over (so with none it tells how many were short).
     std::size_t (*next_separator_line)(std::string_view lines, std::size_t from,
                                        std::int64_t& skip);
+
+    // The scans over the call text of pictures and the words for dancers.
+    // A text of many lines may be searched at once: nothing they find holds
+    // a byte of a line end.
+
+    // The facing marks at or after `from` of the picture designators of a
+    // text, from left to right, written to `found` until it is full;
+    // returns how many were written. When `found` is full, a call from one
+    // past the last mark written goes on. A picture designator is a couple
+    // number "1" to "4", a capital "B" or "G" and a facing mark "^", "V",
+    // "<" or ">", three bytes in a row.
+    std::size_t (*designator_marks)(std::string_view text, std::size_t from,
+                                    std::span<std::size_t> found);
+    // The first newline at or after `from` that is followed by one of
+    // `bytes` (one to three of them): where a line opens with one of them.
+    std::size_t (*next_line_opening_with)(std::string_view text, std::size_t from,
+                                          std::string_view bytes);
+    // The places at or after `from` where one of `words` (one to four words
+    // of four small letters each) starts, written in small letters or in
+    // capitals throughout ("head" finds "head" and "HEAD", not "Head"), from
+    // left to right, written to `found` as the marks above are.
+    std::size_t (*words_either_case)(std::string_view text, std::size_t from,
+                                     std::span<const std::string_view> words,
+                                     std::span<std::size_t> found);
+    // Copies `text` to `out`, as many bytes, with every capital "A" to "Z"
+    // made small and every other byte as it is.
+    void (*lower_capitals)(std::string_view text, char* out);
 };
 
 // The plain loops.
@@ -66,6 +93,41 @@ inline std::size_t next_date_line(std::string_view lines, std::size_t from,
 inline std::size_t next_separator_line(std::string_view lines, std::size_t from,
                                        std::int64_t& skip) {
     return chosen().next_separator_line(lines, from, skip);
+}
+
+inline std::size_t designator_marks(std::string_view text, std::size_t from,
+                                    std::span<std::size_t> found) {
+    return chosen().designator_marks(text, from, found);
+}
+
+// The first facing mark of a picture designator at or after `from`.
+inline std::size_t next_designator_mark(std::string_view text, std::size_t from) {
+    std::size_t found = none;
+    designator_marks(text, from, {&found, 1});
+    return found;
+}
+
+inline std::size_t next_line_opening_with(std::string_view text, std::size_t from,
+                                          std::string_view bytes) {
+    return chosen().next_line_opening_with(text, from, bytes);
+}
+
+inline std::size_t words_either_case(std::string_view text, std::size_t from,
+                                     std::span<const std::string_view> words,
+                                     std::span<std::size_t> found) {
+    return chosen().words_either_case(text, from, words, found);
+}
+
+// The first place at or after `from` where one of `words` starts.
+inline std::size_t next_word_either_case(std::string_view text, std::size_t from,
+                                         std::span<const std::string_view> words) {
+    std::size_t found = none;
+    words_either_case(text, from, words, {&found, 1});
+    return found;
+}
+
+inline void lower_capitals(std::string_view text, char* out) {
+    chosen().lower_capitals(text, out);
 }
 
 } // namespace seq::scan
