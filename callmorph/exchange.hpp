@@ -1,0 +1,40 @@
+#pragma once
+// The heads and sides exchange ("switchhs").
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "line_loop.hpp"
+#include "writer.hpp"
+
+namespace callmorph {
+
+// Runs the exchange on lines, reusing its memory from line to line: it
+// grows with the longest line, never with the input.
+class Exchange {
+  public:
+    // Exchanges the words of a text in place; its length never changes.
+    void apply(char* text, std::size_t size);
+
+    // "switchhs" over a whole run: only the lines that hold a key word are
+    // copied and exchanged; the others go out as they are, in one piece.
+    void run(const Run& run, seq::Writer& out);
+
+    // A key word of the text: one of HEAD, SIDE and TMPS, in capitals or
+    // in small letters throughout. Every pattern of the exchange holds one.
+    struct KeyWord {
+        std::size_t start; // the position of its first byte
+        unsigned key;      // which of the six it is, as a bit
+    };
+
+  private:
+    void find_key_words(std::string_view text);
+    void exchange_key_words(char* text, std::size_t size);
+    void refresh_key_words(std::string_view text, std::size_t index, unsigned key);
+
+    std::vector<KeyWord> key_words_;
+    std::string line_;
+};
+
+} // namespace callmorph
