@@ -11,6 +11,8 @@
 // Every scan takes a text and a position to start from and returns the
 // position it found, or npos when there is none.
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -128,6 +130,54 @@ inline std::size_t next_word_either_case(std::string_view text, std::size_t from
 
 inline void lower_capitals(std::string_view text, char* out) {
     chosen().lower_capitals(text, out);
+}
+
+// The places that a batch scan finds in a text, handed out one at a time
+// from left to right; the scan runs again only when a batch is used up.
+// `scan(from, found)` is one of the batch scans above with its text and
+// words bound.
+template <class Scan> class Places {
+  public:
+    explicit Places(Scan scan) : scan_(scan) {}
+
+    // The first place at or after `at`, or none; `at` never goes back.
+    std::size_t next(std::size_t at) {
+        for (;;) {
+            for (; index_ < count_; ++index_)
+                if (found_[index_] >= at)
+                    return found_[index_];
+            if (!more_)
+                return none;
+            count_ = scan_(std::max(at, resume_), std::span<std::size_t>(found_));
+            index_ = 0;
+            more_ = count_ == found_.size();
+            if (count_ > 0)
+                resume_ = found_[count_ - 1] + 1;
+        }
+    }
+
+  private:
+    Scan scan_;
+    std::array<std::size_t, 64> found_{};
+    std::size_t count_ = 0;
+    std::size_t index_ = 0;
+    // False once a batch came back short: the scan reached the end.
+    bool more_ = true;
+    std::size_t resume_ = 0;
+};
+
+// The facing marks of the picture designators of a text.
+inline auto designator_marks_of(std::string_view text) {
+    return Places([text](std::size_t from, std::span<std::size_t> found) {
+        return designator_marks(text, from, found);
+    });
+}
+
+// The places where one of `words` starts in a text, in either case.
+inline auto words_either_case_of(std::string_view text, std::span<const std::string_view> words) {
+    return Places([text, words](std::size_t from, std::span<std::size_t> found) {
+        return words_either_case(text, from, words, found);
+    });
 }
 
 } // namespace seq::scan

@@ -2,6 +2,9 @@
 // Pieces shared by the implementations of the scans (scan.cpp and the
 // processor-specific files); not for programs.
 
+#include <cstdint>
+#include <cstring>
+
 #include "scan.hpp"
 
 namespace seq::scan::parts {
@@ -47,6 +50,13 @@ inline bool designator_mark_at(const char* text, std::size_t at) {
 inline bool word_either_case_at(std::string_view text, std::size_t at, std::string_view word) {
     if (at + word.size() > text.size())
         return false;
+    if (word.size() == 4) {
+        // Small letters differ from capitals in one bit, 0x20, each.
+        std::uint32_t four, small;
+        std::memcpy(&four, text.data() + at, 4);
+        std::memcpy(&small, word.data(), 4);
+        return four == small || four == (small & ~0x20202020u);
+    }
     bool capitals = text[at] != word[0];
     for (std::size_t k = 0; k < word.size(); ++k) {
         char expected = capitals ? static_cast<char>(word[k] - ('a' - 'A')) : word[k];
