@@ -38,7 +38,7 @@ inline bool has_picture_designator(std::string_view text) {
 // Calls `found(i)` for the letter position i of every picture designator
 // of a text, from left to right. `found` must not change the text.
 template <class Found> void for_each_designator(std::string_view text, Found found) {
-    std::array<std::size_t, 32> marks;
+    std::array<std::size_t, 64> marks;
     for (std::size_t from = 0;;) {
         std::size_t count = seq::scan::designator_marks(text, from, marks);
         for (std::size_t k = 0; k < count; ++k)

@@ -87,7 +87,10 @@ struct Step {
     bool matches_around(std::string_view text, std::size_t key) const {
         if (key < before.size() || key + 4 + after.size() > text.size())
             return false;
-        for (std::size_t k = 0; k < after.size(); ++k)
+        // Most tries fail at the byte after the key word.
+        if (text[key + 4] != after[0])
+            return false;
+        for (std::size_t k = 1; k < after.size(); ++k)
             if (text[key + 4 + k] != after[k])
                 return false;
         for (std::size_t k = 0; k < before.size(); ++k)
@@ -128,6 +131,9 @@ constexpr bool one_key_each = [] {
 }();
 static_assert(one_key_each);
 
+// Every pattern has a byte after its key word.
+static_assert(std::ranges::all_of(steps, [](const Step& step) { return !step.after.empty(); }));
+
 unsigned keys_of(const std::vector<Exchange::KeyWord>& key_words) {
     unsigned keys = 0;
     for (const Exchange::KeyWord& word : key_words)
@@ -135,51 +141,59 @@ unsigned keys_of(const std::vector<Exchange::KeyWord>& key_words) {
     return keys;
 }
 
-// True when a key word may start at `start`: its first byte is h, s or t in
-// either case.
-bool may_start_key_word(std::string_view text, std::size_t start) {
-    char c = static_cast<char>(text[start] | ('a' - 'A'));
-    return c == 'h' || c == 's' || c == 't';
+// The steps of each key word, one bit a step in the order of the table.
+constexpr std::array<std::uint32_t, 6> steps_of_key = [] {
+    std::array<std::uint32_t, 6> masks{};
+    for (std::size_t k = 0; k < std::size(steps); ++k)
+        masks[static_cast<std::size_t>(std::countr_zero(steps[k].key))] |= 1u << k;
+    return masks;
+}();
+static_assert(std::size(steps) <= 32);
+
+// The steps that may find their pattern in a text whose key words have
+// the bits `keys`.
+constexpr std::uint32_t steps_for(unsigned keys) {
+    std::uint32_t mask = 0;
+    for (; keys != 0; keys &= keys - 1)
+        mask |= steps_of_key[static_cast<std::size_t>(std::countr_zero(keys))];
+    return mask;
 }
 
-// The key words of a run of lines, from left to right, found a batch at a
-// time.
-class KeyWordsAhead {
-  public:
-    explicit KeyWordsAhead(std::string_view lines) : lines_(lines) {}
-
-    // The first key word that starts at or after `at`, or npos.
-    std::size_t next(std::size_t at) {
-        for (;;) {
-            for (; index_ < count_; ++index_)
-                if (found_[index_] >= at)
-                    return found_[index_];
-            if (count_ < found_.size())
-                return std::string_view::npos;
-            std::size_t from = started_ ? std::max(at, found_.back() + 1) : at;
-            started_ = true;
-            count_ = seq::scan::words_either_case(lines_, from, key_words_small, found_);
-            index_ = 0;
-            if (count_ == 0)
-                return std::string_view::npos;
+// Whether a key word can start `distance` bytes after another one and
+// overlap it: some two spellings agree on the bytes they share.
+constexpr bool can_overlap(int distance) {
+    for (auto [a, bit_a] : key_spellings) {
+        for (auto [b, bit_b] : key_spellings) {
+            bool agree = true;
+            for (int k = 0; k < 4; ++k)
+                if (k - distance >= 0 && k - distance < 4 &&
+                    a[static_cast<std::size_t>(k)] != b[static_cast<std::size_t>(k - distance)])
+                    agree = false;
+            if (agree)
+                return true;
         }
     }
+    return false;
+}
 
-  private:
-    std::string_view lines_;
-    std::array<std::size_t, 64> found_{};
-    bool started_ = false;
-    std::size_t count_ = found_.size(); // a full batch asks for the next one
-    std::size_t index_ = found_.size();
-};
+// Those distances, from -3 to 3 but 0: the places around a changed key word
+// where another may have come or gone.
+constexpr auto overlap_distances = [] {
+    std::array<int, 6> distances{};
+    std::size_t count = 0;
+    for (int distance = -3; distance <= 3; ++distance)
+        if (distance != 0 && can_overlap(distance))
+            distances[count++] = distance;
+    return std::pair{distances, count};
+}();
 
 } // namespace
 
 // Every key word of the text, from left to right.
 void Exchange::find_key_words(std::string_view text) {
     key_words_.clear();
-    KeyWordsAhead ahead(text);
-    for (std::size_t at = ahead.next(0); at != std::string_view::npos; at = ahead.next(at + 1))
+    auto starts = seq::scan::words_either_case_of(text, key_words_small);
+    for (std::size_t at = starts.next(0); at != seq::scan::none; at = starts.next(at + 1))
         key_words_.push_back({at, key_word_at(text, at)});
 }
 
@@ -193,16 +207,23 @@ void Exchange::refresh_key_words(std::string_view text, std::size_t index, unsig
     std::size_t last = std::min(changed + 4, text.size()); // one past the last start that overlaps
     bool overlaps = (index > 0 && key_words_[index - 1].start >= first) ||
                     (index + 1 < key_words_.size() && key_words_[index + 1].start < last);
-    for (std::size_t start = first; start < last && !overlaps; ++start)
-        overlaps =
-            start != changed && may_start_key_word(text, start) && key_word_at(text, start) != 0;
-    if (!overlaps)
-        return;
+    for (std::size_t k = 0; k < overlap_distances.second && !overlaps; ++k) {
+        int distance = overlap_distances.first[k];
+        overlaps = (distance > 0 || changed >= static_cast<std::size_t>(-distance)) &&
+                   key_word_at(text, changed + static_cast<std::size_t>(distance)) != 0;
+    }
+    if (overlaps)
+        find_overlapping_key_words(text, first, last);
+}
+
+// Finds again the key words that start from `first` to before `last`.
+void Exchange::find_overlapping_key_words(std::string_view text, std::size_t first,
+                                          std::size_t last) {
     std::array<KeyWord, 7> found;
     std::size_t count = 0;
     for (std::size_t start = first; start < last; ++start)
-        if (unsigned at = key_word_at(text, start))
-            found[count++] = {start, at};
+        if (unsigned key = key_word_at(text, start))
+            found[count++] = {start, key};
     auto starts_before = [](const KeyWord& word, std::size_t at) { return word.start < at; };
     auto low = std::lower_bound(key_words_.begin(), key_words_.end(), first, starts_before);
     auto high = std::lower_bound(low, key_words_.end(), last, starts_before);
@@ -220,46 +241,45 @@ void Exchange::apply(char* text, std::size_t size) {
 // leftmost such place that matches is the first occurrence.
 void Exchange::exchange_key_words(char* text, std::size_t size) {
     std::string_view view(text, size);
-    unsigned keys = keys_of(key_words_);
-    for (const Step& step : steps) {
-        if ((keys & step.key) == 0)
-            continue;
+    std::uint32_t to_try = steps_for(keys_of(key_words_));
+    while (to_try != 0) {
+        auto number = static_cast<unsigned>(std::countr_zero(to_try));
+        const Step& step = steps[number];
+        to_try &= to_try - 1;
         for (std::size_t index = 0; index < key_words_.size(); ++index) {
             std::size_t key = key_words_[index].start;
             if (key_words_[index].key != step.key || !step.matches_around(view, key))
                 continue;
             std::memcpy(text + key, step.replacement.data() + step.offset, 4);
             refresh_key_words(view, index, step.new_key);
-            keys = keys_of(key_words_);
+            // The steps after this one, for the key words there are now.
+            to_try = steps_for(keys_of(key_words_)) & ~((2u << number) - 1);
             break;
         }
     }
 }
 
-// The key words are found in the whole run; those of a line are then
-// exchanged in the copy of that line.
+// The run is copied and each line that holds a key word is exchanged in
+// the copy, which goes out whole: no line changes its length. The key words
+// are found in the whole run, and those of a line handed to the exchange.
 void Exchange::run(const Run& run, seq::Writer& out) {
     std::string_view lines = run.lines;
-    std::size_t kept = 0;
-    KeyWordsAhead ahead(lines);
-    std::size_t key = ahead.next(0);
-    while (key != std::string_view::npos) {
+    copy_.assign(lines);
+    auto starts = seq::scan::words_either_case_of(lines, key_words_small);
+    std::size_t key = starts.next(0);
+    while (key != seq::scan::none) {
         std::size_t start = lines.rfind('\n', key);
         start = start == std::string_view::npos ? 0 : start + 1;
-        std::size_t newline = seq::scan::next_newline(lines, key);
-        std::string_view text = run.text_at(start, newline);
+        std::string_view text = run.text_at(start, seq::scan::next_newline(lines, key));
         // No key word holds a byte of a line end.
         std::size_t end = start + text.size();
         key_words_.clear();
-        for (; key < end; key = ahead.next(key + 1))
+        for (; key < end; key = starts.next(key + 1))
             key_words_.push_back({key - start, key_word_at(lines, key)});
-        out.put(lines.substr(kept, start - kept));
-        line_.assign(text);
-        exchange_key_words(line_.data(), line_.size());
-        out.put(line_);
-        kept = end;
+        exchange_key_words(copy_.data() + start, text.size());
     }
-    run.put_rest(out, kept);
+    out.put(copy_);
+    run.put_rest(out, lines.size());
 }
 
 void switch_heads_sides(std::string& text) {

@@ -17,8 +17,7 @@ class Exchange {
     // Exchanges the words of a text in place; its length never changes.
     void apply(char* text, std::size_t size);
 
-    // "switchhs" over a whole run: only the lines that hold a key word are
-    // copied and exchanged; the others go out as they are, in one piece.
+    // "switchhs" over a whole run.
     void run(const Run& run, seq::Writer& out);
 
     // A key word of the text: one of HEAD, SIDE and TMPS, in capitals or
@@ -32,9 +31,10 @@ class Exchange {
     void find_key_words(std::string_view text);
     void exchange_key_words(char* text, std::size_t size);
     void refresh_key_words(std::string_view text, std::size_t index, unsigned key);
+    void find_overlapping_key_words(std::string_view text, std::size_t first, std::size_t last);
 
     std::vector<KeyWord> key_words_;
-    std::string line_;
+    std::string copy_;
 };
 
 } // namespace callmorph

@@ -181,7 +181,7 @@ class LineLoop {
         std::size_t empty_end = prev_blank_ ? 0 : std::string_view::npos;
         auto empty_line = [&](std::size_t start, std::size_t next) {
             if (start == empty_end) {
-                out.put(lines.substr(kept, start - kept));
+                run.put(out, kept, start);
                 kept = next;
             }
             empty_end = next;

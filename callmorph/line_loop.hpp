@@ -2,6 +2,7 @@
 // What the steps of the line loop share: a run of lines as the reader hands
 // it out, and the test for an empty line.
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 
@@ -24,9 +25,16 @@ struct Run {
     // The text of the line that starts at `start` and whose newline is at
     // `newline` (npos for a last line without one).
     std::string_view text_at(std::size_t start, std::size_t newline) const {
-        if (newline >= lines.size())
-            return lines.substr(start);
-        return seq::text_of(lines.substr(start, newline + 1 - start));
+        std::size_t end = std::min(newline, lines.size());
+        if (end < lines.size() && end > start && lines[end - 1] == seq::cr_newline.front())
+            --end;
+        return {lines.data() + start, end - start};
+    }
+
+    // Writes the bytes from `from` to `to` of the run, when there are any.
+    void put(seq::Writer& out, std::size_t from, std::size_t to) const {
+        if (to > from)
+            out.put({lines.data() + from, to - from});
     }
 
     // Writes the lines from `from` to the end of the run, a last line

@@ -67,10 +67,6 @@ bool is_dots_line(std::string_view line) {
     return true;
 }
 
-bool is_removed_line(std::string_view text) {
-    return has_picture_designator(text) || is_dots_line(text);
-}
-
 // Only the first line of the run and the lines that a scan points at are
 // looked at: those that open with a byte that may begin an empty line or a
 // dots line, and those that hold a designator. The lines kept between two
@@ -78,23 +74,25 @@ bool is_removed_line(std::string_view text) {
 void remove_pictures(const Run& run, seq::Writer& out) {
     std::string_view lines = run.lines;
     const std::size_t n = lines.size();
+    // The designator marks of the run tell the picture lines; no designator
+    // takes in a byte of a line end.
+    auto marks = seq::scan::designator_marks_of(lines);
     std::size_t kept = 0;
     // Looks at the line that starts at `start` and drops it when it must
     // go; returns the offset of its newline, or n.
     auto look_at = [&](std::size_t start) {
         std::size_t newline = std::min(seq::scan::next_newline(lines, start), n);
         std::string_view text = run.text_at(start, newline);
-        if (is_empty_text(text, start == 0 && run.opens_input) || is_removed_line(text)) {
-            out.put(lines.substr(kept, start - kept));
+        if (is_empty_text(text, start == 0 && run.opens_input) || is_dots_line(text) ||
+            marks.next(start) < newline) {
+            run.put(out, kept, start);
             kept = newline < n ? newline + 1 : n;
         }
         return newline;
     };
-    // The next line opening and the next designator mark found, each
-    // searched for again only once the lines looked at have reached it
-    // (neither can be the newline a look ended at).
+    // The next line opening found, searched for again only once the lines
+    // looked at have reached it (it cannot be the newline a look ended at).
     std::size_t opening = 0;
-    std::size_t mark = 0;
     std::size_t at = look_at(0);
     while (at < n) {
         // Pictures come as runs of such lines: the next one is tried first.
@@ -104,11 +102,10 @@ void remove_pictures(const Run& run, seq::Writer& out) {
         }
         if (opening <= at)
             opening = seq::scan::next_line_opening_with(lines, at, removed_line_openings);
-        if (mark <= at)
-            mark = seq::scan::next_designator_mark(lines, at);
+        std::size_t mark = marks.next(at);
         if (opening < mark) {
             at = look_at(opening + 1);
-        } else if (mark != std::string_view::npos) {
+        } else if (mark != seq::scan::none) {
             const char* newline = seq::sys::find_last(lines.data() + at, '\n', mark - at);
             at = look_at(static_cast<std::size_t>(newline - lines.data()) + 1);
         } else {

@@ -20,10 +20,6 @@ void apply_lowering_rule(char* line, std::size_t i);
 // dancer mode (0 for none), in `buf`.
 void lower_text(int dancer_mode, std::string_view text, std::string& buf);
 
-// True for the text of a line that picture removal drops, unless it is
-// empty: a picture line or a dots line.
-bool is_removed_line(std::string_view text);
-
 // Picture removal over a whole run: drops the empty lines, picture lines
 // and dots lines, and writes the others unchanged.
 void remove_pictures(const Run& run, seq::Writer& out);
