@@ -295,6 +295,34 @@ INSTANTIATE_TEST_SUITE_P(
                    std::string(4000, '.') + "SIDES" + std::string(4000, '.') + "\n"}),
     name_of);
 
+// Repeats a text.
+std::string times(int count, std::string_view text) {
+    std::string out;
+    for (int i = 0; i < count; ++i)
+        out += text;
+    return out;
+}
+
+// A run of lines holds more designators or key words than one pass of the
+// scan hands back at once.
+INSTANTIATE_TEST_SUITE_P(
+    ManyInARun, Filters,
+    ::testing::Values(
+        FilterCase{"designators", {"partner"}, times(50, "1B^2G< x\n"), times(50, "1G^2B< x\n")},
+        FilterCase{"designators_on_one_line",
+                   {"lower"},
+                   times(2, times(40, "1B^ Ab ") + "\n"),
+                   times(2, times(40, "1B^ ab ") + "\n")},
+        FilterCase{"picture_lines",
+                   {"rmpic"},
+                   times(30, times(5, "1B^ ") + "\nCALL 1B\n"),
+                   times(30, "CALL 1B\n")},
+        FilterCase{"key_words",
+                   {"switchhs"},
+                   times(2, times(40, "HEADS sides ") + "SIDES heads\n"),
+                   times(2, "SIDES heads " + times(39, "HEADS sides ") + "HEADS sides\n")}),
+    name_of);
+
 TEST(LineLoop, AppliesEveryStepOfACombinationInOrder) {
     auto run_with = [](const callmorph::Settings& settings, std::string_view input) {
         std::string sink;
