@@ -241,6 +241,23 @@ std::size_t line_opening_sse2(std::string_view text, std::size_t from, std::stri
     return parts::line_opening_library(text, at, bytes);
 }
 
+// Of the places of the bits of `candidates`, counted from `at`, writes to
+// `found` from `count` on, until it is full, those where one of the words
+// stands in one case throughout; returns the new count.
+inline std::size_t put_words(std::string_view text, unsigned candidates, std::size_t at,
+                             std::span<const std::string_view> words, std::span<std::size_t> found,
+                             std::size_t count) {
+    for (; candidates != 0 && count < found.size(); candidates &= candidates - 1) {
+        std::size_t start = at + static_cast<std::size_t>(std::countr_zero(candidates));
+        for (std::string_view word : words)
+            if (parts::word_either_case_at(text, start, word)) {
+                found[count++] = start;
+                break;
+            }
+    }
+    return count;
+}
+
 // Bit k: one of the words stands at p + k in either case. Letters folded to
 // small ones find each word in either case at once; the places found are
 // then held to one case throughout. Reads p to p + 18.
@@ -267,28 +284,18 @@ std::size_t words_either_case_sse2(std::string_view text, std::size_t from,
     for (std::size_t w = 0; w < count_words; ++w)
         for (std::size_t k = 0; k < 4; ++k)
             letters[w][k] = _mm_set1_epi8(words[w][k]);
-    auto in_one_case = [&](unsigned candidates, std::size_t at, std::size_t count) {
-        for (; candidates != 0 && count < found.size(); candidates &= candidates - 1) {
-            std::size_t start = at + static_cast<std::size_t>(std::countr_zero(candidates));
-            for (std::size_t w = 0; w < count_words; ++w)
-                if (parts::word_either_case_at(text, start, words[w])) {
-                    found[count++] = start;
-                    break;
-                }
-        }
-        return count;
-    };
     std::size_t count = 0;
     std::size_t at = from;
     for (; at + 19 <= text.size() && count < found.size(); at += 16)
-        count = in_one_case(folded_words(text.data() + at, letters, count_words), at, count);
+        count = put_words(text, folded_words(text.data() + at, letters, count_words), at,
+                          words.first(count_words), found, count);
     if (count == found.size() || at >= text.size())
         return count;
     Tail tail;
     std::memcpy(tail.bytes, text.data() + at, text.size() - at);
     for (std::size_t block = 0; at + block < text.size() && count < found.size(); block += 16)
-        count =
-            in_one_case(folded_words(tail.bytes + block, letters, count_words), at + block, count);
+        count = put_words(text, folded_words(tail.bytes + block, letters, count_words), at + block,
+                          words.first(count_words), found, count);
     return count;
 }
 
@@ -364,6 +371,24 @@ line_opening_avx2(std::string_view text, std::size_t from, std::string_view byte
     return line_opening_sse2(text, at, bytes);
 }
 
+// Bit k: one of the words stands at p + k in either case, as folded_words
+// finds it. Reads p to p + 34.
+__attribute__((target("avx2"))) inline unsigned
+folded_words32(const char* p, const __m256i (&letters)[4][4], std::size_t count) {
+    const __m256i fold = _mm256_set1_epi8(0x20);
+    __m256i folded[4];
+    for (std::size_t k = 0; k < 4; ++k)
+        folded[k] = _mm256_or_si256(load32(p + k), fold);
+    __m256i any = _mm256_setzero_si256();
+    for (std::size_t w = 0; w < count; ++w)
+        any = _mm256_or_si256(
+            any, _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(folded[0], letters[w][0]),
+                                                   _mm256_cmpeq_epi8(folded[1], letters[w][1])),
+                                  _mm256_and_si256(_mm256_cmpeq_epi8(folded[2], letters[w][2]),
+                                                   _mm256_cmpeq_epi8(folded[3], letters[w][3]))));
+    return bits32(any);
+}
+
 __attribute__((target("avx2"))) std::size_t
 words_either_case_avx2(std::string_view text, std::size_t from,
                        std::span<const std::string_view> words, std::span<std::size_t> found) {
@@ -373,32 +398,11 @@ words_either_case_avx2(std::string_view text, std::size_t from,
     for (std::size_t w = 0; w < count_words; ++w)
         for (std::size_t k = 0; k < 4; ++k)
             letters[w][k] = _mm256_set1_epi8(words[w][k]);
-    const __m256i fold = _mm256_set1_epi8(0x20);
-    const char* p = text.data();
     std::size_t count = 0;
     std::size_t at = from;
-    for (; at + 35 <= text.size() && count < found.size(); at += 32) {
-        __m256i folded[4];
-        for (std::size_t k = 0; k < 4; ++k)
-            folded[k] = _mm256_or_si256(load32(p + at + k), fold);
-        __m256i any = _mm256_setzero_si256();
-        for (std::size_t w = 0; w < count_words; ++w)
-            any = _mm256_or_si256(
-                any,
-                _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(folded[0], letters[w][0]),
-                                                  _mm256_cmpeq_epi8(folded[1], letters[w][1])),
-                                 _mm256_and_si256(_mm256_cmpeq_epi8(folded[2], letters[w][2]),
-                                                  _mm256_cmpeq_epi8(folded[3], letters[w][3]))));
-        for (unsigned candidates = bits32(any); candidates != 0 && count < found.size();
-             candidates &= candidates - 1) {
-            std::size_t start = at + static_cast<std::size_t>(std::countr_zero(candidates));
-            for (std::size_t w = 0; w < count_words; ++w)
-                if (parts::word_either_case_at(text, start, words[w])) {
-                    found[count++] = start;
-                    break;
-                }
-        }
-    }
+    for (; at + 35 <= text.size() && count < found.size(); at += 32)
+        count = put_words(text, folded_words32(text.data() + at, letters, count_words), at,
+                          words.first(count_words), found, count);
     if (count == found.size())
         return count;
     return count + words_either_case_sse2(text, at, words, found.subspan(count));
