@@ -67,53 +67,79 @@ bool is_dots_line(std::string_view line) {
     return true;
 }
 
-// Only the first line of the run and the lines that a scan points at are
-// looked at: those that open with a byte that may begin an empty line or a
-// dots line, and those that hold a designator. The lines kept between two
-// dropped ones go out in one piece.
-void remove_pictures(const Run& run, seq::Writer& out) {
-    std::string_view lines = run.lines;
-    const std::size_t n = lines.size();
-    // The designator marks of the run tell the picture lines; no designator
-    // takes in a byte of a line end.
-    auto marks = seq::scan::designator_marks_of(lines);
-    std::size_t kept = 0;
+namespace {
+
+// Picture removal over one run. Only the first line of the run and the
+// lines that a scan points at are looked at: those that open with a byte
+// that may begin an empty line or a dots line, and those that hold a
+// designator. The lines kept between two dropped ones go out in one piece.
+class PictureRemoval {
+  public:
+    PictureRemoval(const Run& run, seq::Writer& out)
+        : run_(run), lines_(run.lines), out_(out),
+          marks_(seq::scan::designator_marks_of(run.lines)) {}
+
+    void remove() {
+        const std::size_t n = lines_.size();
+        for (std::size_t at = look_at(0); at + 1 < n;) {
+            std::size_t start = next_to_look_at(at);
+            if (start == n)
+                break;
+            at = look_at(start);
+        }
+        if (kept_ < n)
+            run_.put_rest(out_, kept_);
+    }
+
+  private:
     // Looks at the line that starts at `start` and drops it when it must
-    // go; returns the offset of its newline, or n.
-    auto look_at = [&](std::size_t start) {
-        std::size_t newline = std::min(seq::scan::next_newline(lines, start), n);
-        std::string_view text = run.text_at(start, newline);
-        if (is_empty_text(text, start == 0 && run.opens_input) || is_dots_line(text) ||
-            marks.next(start) < newline) {
-            run.put(out, kept, start);
-            kept = newline < n ? newline + 1 : n;
+    // go; returns the offset of its newline, or the size of the run.
+    std::size_t look_at(std::size_t start) {
+        const std::size_t n = lines_.size();
+        std::size_t newline = std::min(seq::scan::next_newline(lines_, start), n);
+        std::string_view text = run_.text_at(start, newline);
+        if (is_empty_text(text, start == 0 && run_.opens_input) || is_dots_line(text) ||
+            marks_.next(start) < newline) {
+            run_.put(out_, kept_, start);
+            kept_ = newline < n ? newline + 1 : n;
         }
         return newline;
-    };
-    // The next line opening found, searched for again only once the lines
-    // looked at have reached it (it cannot be the newline a look ended at).
-    std::size_t opening = 0;
-    std::size_t at = look_at(0);
-    while (at < n) {
-        // Pictures come as runs of such lines: the next one is tried first.
-        if (at + 1 < n && may_open_removed_line(lines[at + 1])) {
-            at = look_at(at + 1);
-            continue;
-        }
-        if (opening <= at)
-            opening = seq::scan::next_line_opening_with(lines, at, removed_line_openings);
-        std::size_t mark = marks.next(at);
-        if (opening < mark) {
-            at = look_at(opening + 1);
-        } else if (mark != seq::scan::none) {
-            const char* newline = seq::sys::find_last(lines.data() + at, '\n', mark - at);
-            at = look_at(static_cast<std::size_t>(newline - lines.data()) + 1);
-        } else {
-            break;
-        }
     }
-    if (kept < n)
-        run.put_rest(out, kept);
+
+    // The start of the first line after the newline at `at` that must be
+    // looked at, or the size of the run.
+    std::size_t next_to_look_at(std::size_t at) {
+        // Pictures come as runs of such lines: the next one is tried first.
+        if (may_open_removed_line(lines_[at + 1]))
+            return at + 1;
+        // The line opening found last is searched for again only once the
+        // lines looked at have reached it (it cannot be the newline a look
+        // ended at).
+        if (opening_ <= at)
+            opening_ = seq::scan::next_line_opening_with(lines_, at, removed_line_openings);
+        std::size_t mark = marks_.next(at);
+        if (opening_ < mark)
+            return opening_ + 1;
+        if (mark == seq::scan::none)
+            return lines_.size();
+        const char* newline = seq::sys::find_last(lines_.data() + at, '\n', mark - at);
+        return static_cast<std::size_t>(newline - lines_.data()) + 1;
+    }
+
+    const Run& run_;
+    std::string_view lines_;
+    seq::Writer& out_;
+    // The designator marks of the run tell the picture lines; no designator
+    // takes in a byte of a line end.
+    decltype(seq::scan::designator_marks_of({})) marks_;
+    std::size_t kept_ = 0;
+    std::size_t opening_ = 0;
+};
+
+} // namespace
+
+void remove_pictures(const Run& run, seq::Writer& out) {
+    PictureRemoval(run, out).remove();
 }
 
 } // namespace callmorph
