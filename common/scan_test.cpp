@@ -208,6 +208,35 @@ TEST_P(Scan, FindsDesignatorMarks) {
     }
 }
 
+// The cursor over a batch scan hands out every place, whatever batches the
+// scan returns, and skips the places before the one asked for.
+TEST_P(Scan, PlacesComeOneAtATimeInOrder) {
+    Use use(GetParam());
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += i % 3 == 0 ? "1B^ head " : "x 2GV SIDE ";
+    const std::string_view words[] = {"head", "side"};
+    std::vector<std::size_t> marks, starts;
+    auto all_marks = seq::scan::designator_marks_of(text);
+    for (std::size_t at = all_marks.next(0); at != seq::scan::none; at = all_marks.next(at + 1))
+        marks.push_back(at);
+    auto all_starts = seq::scan::words_either_case_of(text, words);
+    for (std::size_t at = all_starts.next(0); at != seq::scan::none; at = all_starts.next(at + 1))
+        starts.push_back(at);
+    ASSERT_EQ(marks.size(), 200u);
+    ASSERT_EQ(starts.size(), 200u);
+    for (std::size_t k = 0; k < 200; ++k) {
+        EXPECT_TRUE(text.compare(marks[k] - 2, 3, "1B^") == 0 ||
+                    text.compare(marks[k] - 2, 3, "2GV") == 0);
+        EXPECT_EQ(starts[k], marks[k] + 2);
+    }
+    // Asking from further on skips what lies before.
+    auto skipping = seq::scan::designator_marks_of(text);
+    for (std::size_t k = 0; k < 200; k += 37)
+        EXPECT_EQ(skipping.next(marks[k] - 1), marks[k]);
+    EXPECT_EQ(skipping.next(text.size()), seq::scan::none);
+}
+
 TEST_P(Scan, FindsLineOpenings) {
     Use use(GetParam());
     EXPECT_EQ(seq::scan::next_line_opening_with("a\n b\n\nc\r\n\r\n", 0, "\n\r"), 4u);
