@@ -75,9 +75,7 @@ namespace {
 // designator. The lines kept between two dropped ones go out in one piece.
 class PictureRemoval {
   public:
-    PictureRemoval(const Run& run, seq::Writer& out)
-        : run_(run), lines_(run.lines), out_(out),
-          marks_(seq::scan::designator_marks_of(run.lines)) {}
+    PictureRemoval(const Run& run, seq::Writer& out) : run_(run), lines_(run.lines), out_(out) {}
 
     void remove() {
         const std::size_t n = lines_.size();
@@ -98,8 +96,8 @@ class PictureRemoval {
         const std::size_t n = lines_.size();
         std::size_t newline = std::min(seq::scan::next_newline(lines_, start), n);
         std::string_view text = run_.text_at(start, newline);
-        if (is_empty_text(text, start == 0 && run_.opens_input) || is_dots_line(text) ||
-            marks_.next(start) < newline) {
+        if (is_empty_text(text, start == 0 && run_.opens_input) || has_picture_designator(text) ||
+            is_dots_line(text)) {
             run_.put(out_, kept_, start);
             kept_ = newline < n ? newline + 1 : n;
         }
@@ -112,28 +110,29 @@ class PictureRemoval {
         // Pictures come as runs of such lines: the next one is tried first.
         if (may_open_removed_line(lines_[at + 1]))
             return at + 1;
-        // The line opening found last is searched for again only once the
-        // lines looked at have reached it (it cannot be the newline a look
-        // ended at).
+        // The line opening and the designator mark found last are searched
+        // for again only once the lines looked at have reached them (neither
+        // can be the newline a look ended at).
         if (opening_ <= at)
             opening_ = seq::scan::next_line_opening_with(lines_, at, removed_line_openings);
-        std::size_t mark = marks_.next(at);
-        if (opening_ < mark)
+        if (mark_ <= at)
+            mark_ = seq::scan::next_designator_mark(lines_, at);
+        if (opening_ < mark_)
             return opening_ + 1;
-        if (mark == seq::scan::none)
+        if (mark_ == seq::scan::none)
             return lines_.size();
-        const char* newline = seq::sys::find_last(lines_.data() + at, '\n', mark - at);
+        const char* newline = seq::sys::find_last(lines_.data() + at, '\n', mark_ - at);
         return static_cast<std::size_t>(newline - lines_.data()) + 1;
     }
 
     const Run& run_;
     std::string_view lines_;
     seq::Writer& out_;
-    // The designator marks of the run tell the picture lines; no designator
-    // takes in a byte of a line end.
-    decltype(seq::scan::designator_marks_of({})) marks_;
     std::size_t kept_ = 0;
     std::size_t opening_ = 0;
+    // No designator takes in a byte of a line end: the marks are searched
+    // for in the run.
+    std::size_t mark_ = 0;
 };
 
 } // namespace
