@@ -66,6 +66,30 @@ inline bool word_either_case_at(std::string_view text, std::size_t at, std::stri
     return true;
 }
 
+// True when one of `words` (four small letters each) stands at `at` of
+// `text` in small letters or in capitals throughout, found without a branch
+// on which word or case it is.
+inline bool any_word_in_one_case_at(std::string_view text, std::size_t at,
+                                    std::span<const std::string_view> words) {
+    if (at + 4 > text.size())
+        return false;
+    // Small letters differ from capitals in one bit, 0x20, each.
+    constexpr std::uint32_t case_bits = 0x20202020u;
+    std::uint32_t four;
+    std::memcpy(&four, text.data() + at, 4);
+    std::uint32_t folded = four | case_bits;
+    unsigned known = 0;
+    for (std::string_view word : words) {
+        std::uint32_t small;
+        std::memcpy(&small, word.data(), 4);
+        known |= static_cast<unsigned>(folded == small);
+    }
+    // Folded to a word, the bytes are its letters, each in either case.
+    unsigned one_case = static_cast<unsigned>(four == folded) |
+                        static_cast<unsigned>(four == (folded & ~case_bits));
+    return (known & one_case) != 0;
+}
+
 inline char lowered(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
 }

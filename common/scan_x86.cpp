@@ -249,11 +249,8 @@ inline std::size_t put_words(std::string_view text, unsigned candidates, std::si
                              std::size_t count) {
     for (; candidates != 0 && count < found.size(); candidates &= candidates - 1) {
         std::size_t start = at + static_cast<std::size_t>(std::countr_zero(candidates));
-        for (std::string_view word : words)
-            if (parts::word_either_case_at(text, start, word)) {
-                found[count++] = start;
-                break;
-            }
+        if (parts::any_word_in_one_case_at(text, start, words))
+            found[count++] = start;
     }
     return count;
 }
