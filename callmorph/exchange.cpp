@@ -48,10 +48,11 @@ unsigned key_word_at(std::string_view text, std::size_t start) {
         return 0;
     std::uint32_t four;
     std::memcpy(&four, text.data() + start, 4);
+    // At most one spelling matches; all are tried, which costs no branch.
+    unsigned key = 0;
     for (auto [word, bit] : key_spellings)
-        if (four == four_bytes(word))
-            return bit;
-    return 0;
+        key |= four == four_bytes(word) ? bit : 0;
+    return key;
 }
 
 constexpr unsigned key_of(std::string_view pattern) {
@@ -81,23 +82,6 @@ struct Step {
     // The pattern's bytes before and after its key word.
     std::string_view before = pattern.substr(0, offset);
     std::string_view after = pattern.substr(offset + 4);
-
-    // True when the step's pattern stands around the key word at `key`,
-    // which is its own: only the bytes before and after it are compared.
-    bool matches_around(std::string_view text, std::size_t key) const {
-        if (key < before.size() || key + 4 + after.size() > text.size())
-            return false;
-        // Most tries fail at the byte after the key word.
-        if (text[key + 4] != after[0])
-            return false;
-        for (std::size_t k = 1; k < after.size(); ++k)
-            if (text[key + 4 + k] != after[k])
-                return false;
-        for (std::size_t k = 0; k < before.size(); ++k)
-            if (text[key - before.size() + k] != before[k])
-                return false;
-        return true;
-    }
 };
 
 // Each head word goes through a temporary word, so that the first head word
@@ -134,13 +118,6 @@ static_assert(one_key_each);
 // Every pattern has a byte after its key word.
 static_assert(std::ranges::all_of(steps, [](const Step& step) { return !step.after.empty(); }));
 
-unsigned keys_of(const std::vector<Exchange::KeyWord>& key_words) {
-    unsigned keys = 0;
-    for (const Exchange::KeyWord& word : key_words)
-        keys |= word.key;
-    return keys;
-}
-
 // The steps of each key word, one bit a step in the order of the table.
 constexpr std::array<std::uint32_t, 6> steps_of_key = [] {
     std::array<std::uint32_t, 6> masks{};
@@ -148,15 +125,80 @@ constexpr std::array<std::uint32_t, 6> steps_of_key = [] {
         masks[static_cast<std::size_t>(std::countr_zero(steps[k].key))] |= 1u << k;
     return masks;
 }();
-static_assert(std::size(steps) <= 32);
+static_assert(std::size(steps) < 32);
 
-// The steps that may find their pattern in a text whose key words have
-// the bits `keys`.
-constexpr std::uint32_t steps_for(unsigned keys) {
-    std::uint32_t mask = 0;
-    for (; keys != 0; keys &= keys - 1)
-        mask |= steps_of_key[static_cast<std::size_t>(std::countr_zero(keys))];
-    return mask;
+// A pattern is its key word and the bytes around it, which its replacement
+// keeps. So which patterns can stand at a key word depends on which key it
+// is and on the bytes around it, and exchanging the word changes only the
+// key. The bytes around the key words of the patterns, each once:
+struct Around {
+    std::string_view before;
+    std::string_view after;
+    std::uint32_t steps = 0; // the steps whose patterns have them
+};
+
+constexpr auto arounds = [] {
+    std::array<Around, std::size(steps)> all{};
+    std::size_t count = 0;
+    for (std::size_t k = 0; k < std::size(steps); ++k) {
+        std::size_t at = 0;
+        while (at < count && (all[at].before != steps[k].before || all[at].after != steps[k].after))
+            ++at;
+        if (at == count)
+            all[count++] = {steps[k].before, steps[k].after};
+        all[at].steps |= 1u << k;
+    }
+    return std::pair{all, count};
+}();
+
+// For each byte, those whose bytes after the key word begin with it.
+constexpr std::array<std::uint32_t, 256> arounds_after = [] {
+    std::array<std::uint32_t, 256> masks{};
+    for (std::size_t k = 0; k < arounds.second; ++k)
+        masks[static_cast<unsigned char>(arounds.first[k].after[0])] |= 1u << k;
+    return masks;
+}();
+
+// How far the bytes around a key word reach before it and after it.
+constexpr std::size_t reach_before = std::ranges::max_element(steps, {}, [](const Step& step) {
+                                         return step.before.size();
+                                     })->before.size();
+constexpr std::size_t reach_after = std::ranges::max_element(steps, {}, [](const Step& step) {
+                                        return step.after.size();
+                                    })->after.size();
+
+// True when `bytes` stand at `at` of the text. The texts are a few bytes
+// long: a plain loop beats a library call.
+bool same_bytes(std::string_view text, std::size_t at, std::string_view bytes) {
+    if (at + bytes.size() > text.size())
+        return false;
+    for (std::size_t k = 0; k < bytes.size(); ++k)
+        if (text[at + k] != bytes[k])
+            return false;
+    return true;
+}
+
+// The steps whose patterns have the bytes that stand around the key word at
+// `start`, whatever key it is.
+std::uint32_t steps_around(std::string_view text, std::size_t start) {
+    if (start + 4 >= text.size())
+        return 0;
+    std::uint32_t steps = 0;
+    for (std::uint32_t candidates = arounds_after[static_cast<unsigned char>(text[start + 4])];
+         candidates != 0; candidates &= candidates - 1) {
+        const Around& around =
+            arounds.first[static_cast<std::size_t>(std::countr_zero(candidates))];
+        if (start >= around.before.size() &&
+            same_bytes(text, start - around.before.size(), around.before) &&
+            same_bytes(text, start + 4, around.after))
+            steps |= around.steps;
+    }
+    return steps;
+}
+
+// The steps that can change a key word now.
+std::uint32_t steps_of(const Exchange::KeyWord& word) {
+    return steps_of_key[static_cast<std::size_t>(std::countr_zero(word.key))] & word.steps_around;
 }
 
 // Whether a key word can start `distance` bytes after another one and
@@ -197,38 +239,34 @@ void Exchange::find_key_words(std::string_view text) {
         key_words_.push_back({at, key_word_at(text, at)});
 }
 
-// After the four bytes of the key word `index` were replaced by a key word
-// `key`, finds again the key words that overlap them: in call text there
-// are none but the word itself, which is then all there is to update.
-void Exchange::refresh_key_words(std::string_view text, std::size_t index, unsigned key) {
-    std::size_t changed = key_words_[index].start;
-    key_words_[index].key = key;
-    std::size_t first = changed >= 3 ? changed - 3 : 0;
-    std::size_t last = std::min(changed + 4, text.size()); // one past the last start that overlaps
-    bool overlaps = (index > 0 && key_words_[index - 1].start >= first) ||
-                    (index + 1 < key_words_.size() && key_words_[index + 1].start < last);
-    for (std::size_t k = 0; k < overlap_distances.second && !overlaps; ++k) {
-        int distance = overlap_distances.first[k];
-        overlaps = (distance > 0 || changed >= static_cast<std::size_t>(-distance)) &&
-                   key_word_at(text, changed + static_cast<std::size_t>(distance)) != 0;
+// Notes the steps around each key word; returns those that can change one
+// of them now.
+std::uint32_t Exchange::steps_for_key_words(std::string_view text) {
+    std::uint32_t to_try = 0;
+    for (KeyWord& word : key_words_) {
+        word.steps_around = steps_around(text, word.start);
+        to_try |= steps_of(word);
     }
-    if (overlaps)
-        find_overlapping_key_words(text, first, last);
+    return to_try;
 }
 
-// Finds again the key words that start from `first` to before `last`.
-void Exchange::find_overlapping_key_words(std::string_view text, std::size_t first,
-                                          std::size_t last) {
-    std::array<KeyWord, 7> found;
-    std::size_t count = 0;
-    for (std::size_t start = first; start < last; ++start)
-        if (unsigned key = key_word_at(text, start))
-            found[count++] = {start, key};
-    auto starts_before = [](const KeyWord& word, std::size_t at) { return word.start < at; };
-    auto low = std::lower_bound(key_words_.begin(), key_words_.end(), first, starts_before);
-    auto high = std::lower_bound(low, key_words_.end(), last, starts_before);
-    low = key_words_.erase(low, high);
-    key_words_.insert(low, found.begin(), found.begin() + static_cast<std::ptrdiff_t>(count));
+// True when exchanging the key word `index` may have changed another key
+// word or the bytes around one, or made a new one: when another lies so
+// close that the bytes around it take in the changed ones, or a key word
+// now overlaps the changed one. In call text neither happens.
+bool Exchange::changes_around(std::string_view text, std::size_t index) const {
+    std::size_t changed = key_words_[index].start;
+    if (index > 0 && key_words_[index - 1].start + 4 + reach_after > changed)
+        return true;
+    if (index + 1 < key_words_.size() && key_words_[index + 1].start < changed + 4 + reach_before)
+        return true;
+    for (std::size_t k = 0; k < overlap_distances.second; ++k) {
+        int distance = overlap_distances.first[k];
+        if ((distance > 0 || changed >= static_cast<std::size_t>(-distance)) &&
+            key_word_at(text, changed + static_cast<std::size_t>(distance)) != 0)
+            return true;
+    }
+    return false;
 }
 
 void Exchange::apply(char* text, std::size_t size) {
@@ -236,24 +274,31 @@ void Exchange::apply(char* text, std::size_t size) {
     exchange_key_words(text, size);
 }
 
-// A step's pattern can only stand where its key word does, at the key's
-// offset, so each step looks there instead of searching the whole text; the
-// leftmost such place that matches is the first occurrence.
+// A step's pattern can only stand where its key word does, and only where
+// the bytes around that word are the pattern's: each step looks at the key
+// words it can change, and the leftmost one is the first occurrence. After
+// a change, only the changed word can take new steps, unless another key
+// word lies close by; then the key words are all found again.
 void Exchange::exchange_key_words(char* text, std::size_t size) {
     std::string_view view(text, size);
-    std::uint32_t to_try = steps_for(keys_of(key_words_));
+    std::uint32_t to_try = steps_for_key_words(view);
     while (to_try != 0) {
         auto number = static_cast<unsigned>(std::countr_zero(to_try));
-        const Step& step = steps[number];
         to_try &= to_try - 1;
+        const std::uint32_t later = ~((2u << number) - 1);
         for (std::size_t index = 0; index < key_words_.size(); ++index) {
-            std::size_t key = key_words_[index].start;
-            if (key_words_[index].key != step.key || !step.matches_around(view, key))
+            KeyWord& word = key_words_[index];
+            if ((steps_of(word) >> number & 1u) == 0)
                 continue;
-            std::memcpy(text + key, step.replacement.data() + step.offset, 4);
-            refresh_key_words(view, index, step.new_key);
-            // The steps after this one, for the key words there are now.
-            to_try = steps_for(keys_of(key_words_)) & ~((2u << number) - 1);
+            const Step& step = steps[number];
+            std::memcpy(text + word.start, step.replacement.data() + step.offset, 4);
+            word.key = step.new_key;
+            if (changes_around(view, index)) {
+                find_key_words(view);
+                to_try = steps_for_key_words(view) & later;
+            } else {
+                to_try |= steps_of(word) & later;
+            }
             break;
         }
     }

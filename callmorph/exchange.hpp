@@ -2,6 +2,7 @@
 // The heads and sides exchange ("switchhs").
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,15 +24,16 @@ class Exchange {
     // A key word of the text: one of HEAD, SIDE and TMPS, in capitals or
     // in small letters throughout. Every pattern of the exchange holds one.
     struct KeyWord {
-        std::size_t start; // the position of its first byte
-        unsigned key;      // which of the six it is, as a bit
+        std::size_t start;              // the position of its first byte
+        unsigned key;                   // which of the six it is, as a bit
+        std::uint32_t steps_around = 0; // the steps whose patterns fit around it
     };
 
   private:
     void find_key_words(std::string_view text);
     void exchange_key_words(char* text, std::size_t size);
-    void refresh_key_words(std::string_view text, std::size_t index, unsigned key);
-    void find_overlapping_key_words(std::string_view text, std::size_t first, std::size_t last);
+    std::uint32_t steps_for_key_words(std::string_view text);
+    bool changes_around(std::string_view text, std::size_t index) const;
 
     std::vector<KeyWord> key_words_;
     std::string copy_;
