@@ -75,7 +75,9 @@ namespace {
 // designator. The lines kept between two dropped ones go out in one piece.
 class PictureRemoval {
   public:
-    PictureRemoval(const Run& run, seq::Writer& out) : run_(run), lines_(run.lines), out_(out) {}
+    PictureRemoval(const Run& run, seq::Writer& out)
+        : run_(run), lines_(run.lines), out_(out),
+          mark_(seq::scan::next_designator_mark(run.lines, 0)) {}
 
     void remove() {
         const std::size_t n = lines_.size();
@@ -96,7 +98,7 @@ class PictureRemoval {
         const std::size_t n = lines_.size();
         std::size_t newline = std::min(seq::scan::next_newline(lines_, start), n);
         std::string_view text = run_.text_at(start, newline);
-        if (is_empty_text(text, start == 0 && run_.opens_input) || has_picture_designator(text) ||
+        if (is_empty_text(text, start == 0 && run_.opens_input) || next_mark(start) < newline ||
             is_dots_line(text)) {
             run_.put(out_, kept_, start);
             kept_ = newline < n ? newline + 1 : n;
@@ -110,19 +112,29 @@ class PictureRemoval {
         // Pictures come as runs of such lines: the next one is tried first.
         if (may_open_removed_line(lines_[at + 1]))
             return at + 1;
-        // The line opening and the designator mark found last are searched
-        // for again only once the lines looked at have reached them (neither
-        // can be the newline a look ended at).
+        // The line opening found last is searched for again only once the
+        // lines looked at have reached it (it cannot be the newline a look
+        // ended at).
         if (opening_ <= at)
             opening_ = seq::scan::next_line_opening_with(lines_, at, removed_line_openings);
-        if (mark_ <= at)
-            mark_ = seq::scan::next_designator_mark(lines_, at);
-        if (opening_ < mark_)
+        std::size_t mark = next_mark(at);
+        if (opening_ < mark)
             return opening_ + 1;
-        if (mark_ == seq::scan::none)
+        if (mark == seq::scan::none)
             return lines_.size();
-        const char* newline = seq::sys::find_last(lines_.data() + at, '\n', mark_ - at);
+        const char* newline = seq::sys::find_last(lines_.data() + at, '\n', mark - at);
         return static_cast<std::size_t>(newline - lines_.data()) + 1;
+    }
+
+    // The first designator mark at or after `at`, which never goes back.
+    // No designator takes in a byte of a line end, so the marks are
+    // searched for in the run, and searched for again only once the lines
+    // looked at have passed the one found last: the mark of a picture line
+    // is mostly known before the line is looked at.
+    std::size_t next_mark(std::size_t at) {
+        if (mark_ < at)
+            mark_ = seq::scan::next_designator_mark(lines_, at);
+        return mark_;
     }
 
     const Run& run_;
@@ -130,9 +142,7 @@ class PictureRemoval {
     seq::Writer& out_;
     std::size_t kept_ = 0;
     std::size_t opening_ = 0;
-    // No designator takes in a byte of a line end: the marks are searched
-    // for in the run.
-    std::size_t mark_ = 0;
+    std::size_t mark_;
 };
 
 } // namespace
