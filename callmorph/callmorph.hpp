@@ -4,6 +4,14 @@
 // the pictures, remove the pictures, lower the capitals outside them, squeeze
 // empty lines, exchange the words for heads and sides, or add one to the
 // number at the end of a single line.
+//
+// Where each rule lives:
+//   callmorph.cpp    the keywords, the choice of operation, the usage text
+//   designators.cpp  picture designators and the mapping of each dancer mode
+//   pictures.cpp     picture removal ("rmpic") and lowering ("lower")
+//   exchange.cpp     the heads and sides exchange ("switchhs")
+//   add_one.cpp      "add1"
+//   line_loop.cpp    the line loop and its steps, "join" among them
 
 #include <cstddef>
 #include <span>
@@ -37,6 +45,9 @@ Settings parse_arguments(std::string_view invocation_name, std::span<const std::
 // The operation the settings and the number of arguments lead to.
 Operation choose_operation(const Settings& settings, std::size_t argument_count);
 
+// The usage text, written to standard output, with the program's name.
+std::string usage_text(std::string_view program);
+
 // The position of the first occurrence of `pattern` in `text`, or npos. An
 // empty pattern is found at 0 of a non-empty text, never in an empty text.
 std::size_t strgrep(std::string_view pattern, std::string_view text);
@@ -65,23 +76,23 @@ void switch_heads_sides(std::string& text);
 // holds no space. The result carries no line end.
 std::string add_one(std::string_view line);
 
-// The four-line usage text.
-extern const std::string_view usage_text;
-
-// Runs the program over `in`, writing to `out`; returns the exit status.
-// Write failures are left for the caller to find when it finishes `out`.
-int transform(std::string_view invocation_name, std::span<const std::string_view> args,
-              seq::LineReader& in, seq::Writer& out);
-
-// The program: see program.hpp for the shape every program has.
+// The program: see program.hpp for the shape every program has. It reads
+// standard input only for the operation chosen, and reports a failed read.
 int run(std::span<const std::string_view> args, const seq::Environment& env, seq::Streams& io);
 
-// The line loop under the given settings, whatever their combination.
+// The line loop under the given settings, whatever their combination, until
+// the input ends (status 0) or a read fails (status 1, reported by the
+// caller). Write failures are left for the caller to find when it finishes
+// `out`.
 int filter_lines(const Settings& settings, seq::LineReader& in, seq::Writer& out);
 
 // The same loop taking every line on its own through all the steps, as the
 // general case does; the faster paths that filter_lines takes for a single
 // keyword must give the same output.
 int filter_lines_one_by_one(const Settings& settings, seq::LineReader& in, seq::Writer& out);
+
+// "add1": the first line with one added to its number; status 0 when a line
+// was read, 1 when there is none (or reading it failed).
+int add_one_to_first_line(seq::LineReader& in, seq::Writer& out);
 
 } // namespace callmorph

@@ -18,17 +18,29 @@ struct Outcome {
     std::string out;
 };
 
-// Runs the program logic over in-memory input. Refills of a few bytes put
-// line ends on every side of a block boundary.
+// Runs the program over in-memory input. Refills of a few bytes put line
+// ends on every side of a block boundary.
 Outcome call(std::vector<std::string_view> args, std::string_view input,
              std::size_t chunk = seq::LineReader::default_block,
              std::string_view invocation_name = "callmorph") {
-    std::string sink;
-    auto in = seq::LineReader::from_memory(input, chunk);
-    seq::Writer out(&sink);
-    int status = callmorph::transform(invocation_name, args, in, out);
-    EXPECT_TRUE(out.flush());
-    return {status, sink};
+    seq::Environment env;
+    env.started_as(std::string(invocation_name));
+    seq::MemoryRun run = seq::run_in_memory(callmorph::run, "callmorph", args, input, env, chunk);
+    return {run.status, run.out};
+}
+
+// Runs the program on a reader of its own; what it says goes to `err`.
+int run_on(seq::LineReader& in, std::vector<std::string_view> args, std::string& out,
+           std::string* err = nullptr) {
+    std::string said;
+    seq::Writer out_stream(&out), err_stream(&said);
+    seq::Messages messages(err_stream, "callmorph");
+    seq::Streams io{in, out_stream, messages};
+    int status = callmorph::run(args, seq::Environment(), io);
+    EXPECT_TRUE(out_stream.flush());
+    if (err != nullptr)
+        *err = said;
+    return status;
 }
 
 std::string filter(std::string_view keyword, std::string_view input) {
@@ -283,6 +295,34 @@ INSTANTIATE_TEST_SUITE_P(
                    std::string(4000, '.') + "SIDES" + std::string(4000, '.') + "\n"}),
     name_of);
 
+// Repeats a text.
+std::string times(int count, std::string_view text) {
+    std::string out;
+    for (int i = 0; i < count; ++i)
+        out += text;
+    return out;
+}
+
+// A run of lines holds more designators or key words than one pass of the
+// scan hands back at once.
+INSTANTIATE_TEST_SUITE_P(
+    ManyInARun, Filters,
+    ::testing::Values(
+        FilterCase{"designators", {"partner"}, times(50, "1B^2G< x\n"), times(50, "1G^2B< x\n")},
+        FilterCase{"designators_on_one_line",
+                   {"lower"},
+                   times(2, times(40, "1B^ Ab ") + "\n"),
+                   times(2, times(40, "1B^ ab ") + "\n")},
+        FilterCase{"picture_lines",
+                   {"rmpic"},
+                   times(30, times(5, "1B^ ") + "\nCALL 1B\n"),
+                   times(30, "CALL 1B\n")},
+        FilterCase{"key_words",
+                   {"switchhs"},
+                   times(2, times(40, "HEADS sides ") + "SIDES heads\n"),
+                   times(2, "SIDES heads " + times(39, "HEADS sides ") + "HEADS sides\n")}),
+    name_of);
+
 TEST(LineLoop, AppliesEveryStepOfACombinationInOrder) {
     auto run_with = [](const callmorph::Settings& settings, std::string_view input) {
         std::string sink;
@@ -344,12 +384,8 @@ TEST(LineLoop, ReadErrorIsReportedNotTakenAsTheEnd) {
     ASSERT_GE(fd, 0);
     for (std::string_view keyword : {"heads", "add1"}) {
         seq::LineReader in(fd);
-        std::string sink;
-        seq::Writer out(&sink);
-        std::vector<std::string_view> args{keyword};
-        testing::internal::CaptureStderr();
-        int status = callmorph::transform("callmorph", args, in, out);
-        std::string err = testing::internal::GetCapturedStderr();
+        std::string sink, err;
+        int status = run_on(in, {keyword}, sink, &err);
         EXPECT_EQ(status, 1) << keyword;
         EXPECT_EQ(err.rfind("callmorph: read error: standard input: ", 0), 0u) << err;
     }
@@ -499,9 +535,7 @@ TEST(CrLf, LineEndsAcrossMappedWindows) {
         std::string sink;
         {
             seq::LineReader in(fd, page, page);
-            seq::Writer out(&sink);
-            EXPECT_EQ(callmorph::transform("callmorph", args, in, out), 0);
-            EXPECT_TRUE(out.flush());
+            EXPECT_EQ(run_on(in, args, sink), 0);
         }
         seq::sys::close(fd);
         EXPECT_EQ(sink, whole) << keyword;
@@ -553,10 +587,7 @@ TEST(CommandLine, KeywordsAndTheChoiceOfOperation) {
 TEST(CommandLine, UsageTextReadsNothing) {
     std::string sink;
     auto in = seq::LineReader::from_memory("HEADS\n");
-    seq::Writer out(&sink);
-    std::vector<std::string_view> args{"bogus"};
-    EXPECT_EQ(callmorph::transform("callmorph", args, in, out), 1);
-    ASSERT_TRUE(out.flush());
+    EXPECT_EQ(run_on(in, {"bogus"}, sink), 1);
     EXPECT_EQ(sink, "callmorph: callmorph {dancers, lower, join, add1, rmpic, switchhs}\n"
                     "  dancers: {all, heads, sides, headboys, sideboys, headgirls, sidegirls,\n"
                     "            boys, girls, mn1, boysmn1, girlsmn1, partner,\n"

@@ -49,8 +49,16 @@ std::size_t separator_line_plain(std::string_view lines, std::size_t from, std::
     return none;
 }
 
-constexpr Scans plain = {"reference",          newline_plain,         date_line_plain,
-                         separator_line_plain, parts::newlines_plain, parts::long_line_plain};
+constexpr Scans plain = {"reference",
+                         newline_plain,
+                         date_line_plain,
+                         separator_line_plain,
+                         parts::newlines_plain,
+                         parts::long_line_plain,
+                         parts::designator_marks_plain,
+                         parts::line_opening_plain,
+                         parts::words_either_case_plain,
+                         parts::lower_capitals_plain};
 
 } // namespace
 
@@ -96,10 +104,62 @@ std::size_t separator_line_library(std::string_view lines, std::size_t from, std
     return none;
 }
 
+// The call-text scans, one place at a time. Only the search for a line
+// opening has a library call to build on.
+
+std::size_t designator_marks_plain(std::string_view text, std::size_t from,
+                                   std::span<std::size_t> found) {
+    std::size_t count = 0;
+    for (std::size_t at = std::max<std::size_t>(from, 2); at < text.size() && count < found.size();
+         ++at)
+        if (designator_mark_at(text.data(), at))
+            found[count++] = at;
+    return count;
+}
+
+std::size_t line_opening_plain(std::string_view text, std::size_t from, std::string_view bytes) {
+    for (std::size_t at = from; at + 1 < text.size(); ++at)
+        if (text[at] == '\n' && bytes.find(text[at + 1]) != std::string_view::npos)
+            return at;
+    return none;
+}
+
+std::size_t line_opening_library(std::string_view text, std::size_t from, std::string_view bytes) {
+    for (std::size_t at = from; (at = newline_library(text, at)) != none; ++at)
+        if (at + 1 < text.size() && bytes.find(text[at + 1]) != std::string_view::npos)
+            return at;
+    return none;
+}
+
+std::size_t words_either_case_plain(std::string_view text, std::size_t from,
+                                    std::span<const std::string_view> words,
+                                    std::span<std::size_t> found) {
+    std::size_t count = 0;
+    for (std::size_t at = from; at < text.size() && count < found.size(); ++at)
+        for (std::string_view word : words)
+            if (word_either_case_at(text, at, word)) {
+                found[count++] = at;
+                break;
+            }
+    return count;
+}
+
+void lower_capitals_plain(std::string_view text, char* out) {
+    for (std::size_t i = 0; i < text.size(); ++i)
+        out[i] = lowered(text[i]);
+}
+
 const Scans& library() {
-    static constexpr Scans scans = {"library",         newline_library,
-                                    date_line_library, separator_line_library,
-                                    newlines_library,  long_line_library};
+    static constexpr Scans scans = {"library",
+                                    newline_library,
+                                    date_line_library,
+                                    separator_line_library,
+                                    newlines_library,
+                                    long_line_library,
+                                    designator_marks_plain,
+                                    line_opening_library,
+                                    words_either_case_plain,
+                                    lower_capitals_plain};
     return scans;
 }
 

@@ -11,6 +11,8 @@
 // Every scan takes a text and a position to start from and returns the
 // position it found, or npos when there is none.
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -40,6 +42,33 @@ struct Scans {
     std::size_t (*next_newlines)(std::string_view text, std::size_t from,
                                  std::span<std::size_t> found);
     std::size_t (*next_long_line)(std::string_view lines, std::size_t from, std::size_t longest);
+
+    // The scans over the call text of pictures and the words for dancers.
+    // A text of many lines may be searched at once: nothing they find holds
+    // a byte of a line end.
+
+    // The facing marks at or after `from` of the picture designators of a
+    // text, from left to right, written to `found` until it is full;
+    // returns how many were written. When `found` is full, a call from one
+    // past the last mark written goes on. A picture designator is a couple
+    // number "1" to "4", a capital "B" or "G" and a facing mark "^", "V",
+    // "<" or ">", three bytes in a row.
+    std::size_t (*designator_marks)(std::string_view text, std::size_t from,
+                                    std::span<std::size_t> found);
+    // The first newline at or after `from` that is followed by one of
+    // `bytes` (one to three of them): where a line opens with one of them.
+    std::size_t (*next_line_opening_with)(std::string_view text, std::size_t from,
+                                          std::string_view bytes);
+    // The places at or after `from` where one of `words` (one to four words
+    // of four small letters each) starts, written in small letters or in
+    // capitals throughout ("head" finds "head" and "HEAD", not "Head"), from
+    // left to right, written to `found` as the marks above are.
+    std::size_t (*words_either_case)(std::string_view text, std::size_t from,
+                                     std::span<const std::string_view> words,
+                                     std::span<std::size_t> found);
+    // Copies `text` to `out`, as many bytes, with every capital "A" to "Z"
+    // made small and every other byte as it is.
+    void (*lower_capitals)(std::string_view text, char* out);
 };
 
 // The plain loops.
@@ -92,6 +121,89 @@ inline std::size_t next_newlines(std::string_view text, std::size_t from,
 // long are passed over without being looked at one by one.
 inline std::size_t next_long_line(std::string_view lines, std::size_t from, std::size_t longest) {
     return chosen().next_long_line(lines, from, longest);
+}
+
+inline std::size_t designator_marks(std::string_view text, std::size_t from,
+                                    std::span<std::size_t> found) {
+    return chosen().designator_marks(text, from, found);
+}
+
+// The first facing mark of a picture designator at or after `from`.
+inline std::size_t next_designator_mark(std::string_view text, std::size_t from) {
+    std::size_t found = none;
+    designator_marks(text, from, {&found, 1});
+    return found;
+}
+
+inline std::size_t next_line_opening_with(std::string_view text, std::size_t from,
+                                          std::string_view bytes) {
+    return chosen().next_line_opening_with(text, from, bytes);
+}
+
+inline std::size_t words_either_case(std::string_view text, std::size_t from,
+                                     std::span<const std::string_view> words,
+                                     std::span<std::size_t> found) {
+    return chosen().words_either_case(text, from, words, found);
+}
+
+// The first place at or after `from` where one of `words` starts.
+inline std::size_t next_word_either_case(std::string_view text, std::size_t from,
+                                         std::span<const std::string_view> words) {
+    std::size_t found = none;
+    words_either_case(text, from, words, {&found, 1});
+    return found;
+}
+
+inline void lower_capitals(std::string_view text, char* out) {
+    chosen().lower_capitals(text, out);
+}
+
+// The places that a batch scan finds in a text, handed out one at a time
+// from left to right; the scan runs again only when a batch is used up.
+// `scan(from, found)` is one of the batch scans above with its text and
+// words bound.
+template <class Scan> class Places {
+  public:
+    explicit Places(Scan scan) : scan_(scan) {}
+
+    // The first place at or after `at`, or none; `at` never goes back.
+    std::size_t next(std::size_t at) {
+        for (;;) {
+            for (; index_ < count_; ++index_)
+                if (found_[index_] >= at)
+                    return found_[index_];
+            if (!more_)
+                return none;
+            count_ = scan_(std::max(at, resume_), std::span<std::size_t>(found_));
+            index_ = 0;
+            more_ = count_ == found_.size();
+            if (count_ > 0)
+                resume_ = found_[count_ - 1] + 1;
+        }
+    }
+
+  private:
+    Scan scan_;
+    std::array<std::size_t, 64> found_{};
+    std::size_t count_ = 0;
+    std::size_t index_ = 0;
+    // False once a batch came back short: the scan reached the end.
+    bool more_ = true;
+    std::size_t resume_ = 0;
+};
+
+// The facing marks of the picture designators of a text.
+inline auto designator_marks_of(std::string_view text) {
+    return Places([text](std::size_t from, std::span<std::size_t> found) {
+        return designator_marks(text, from, found);
+    });
+}
+
+// The places where one of `words` starts in a text, in either case.
+inline auto words_either_case_of(std::string_view text, std::span<const std::string_view> words) {
+    return Places([text, words](std::size_t from, std::span<std::size_t> found) {
+        return words_either_case(text, from, words, found);
+    });
 }
 
 } // namespace seq::scan

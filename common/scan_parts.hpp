@@ -2,6 +2,9 @@
 // Pieces shared by the implementations of the scans (scan.cpp and the
 // processor-specific files); not for programs.
 
+#include <cstdint>
+#include <cstring>
+
 #include "scan.hpp"
 
 namespace seq::scan::parts {
@@ -24,5 +27,76 @@ std::size_t newlines_plain(std::string_view text, std::size_t from, std::span<st
 std::size_t long_line_plain(std::string_view lines, std::size_t from, std::size_t longest);
 std::size_t newlines_library(std::string_view text, std::size_t from, std::span<std::size_t> found);
 std::size_t long_line_library(std::string_view lines, std::size_t from, std::size_t longest);
+
+// The call-text scans: the plain loops, which are the reference, and the
+// tests of single places that every implementation shares for the bytes
+// its blocks do not cover.
+std::size_t designator_marks_plain(std::string_view text, std::size_t from,
+                                   std::span<std::size_t> found);
+std::size_t line_opening_plain(std::string_view text, std::size_t from, std::string_view bytes);
+std::size_t line_opening_library(std::string_view text, std::size_t from, std::string_view bytes);
+std::size_t words_either_case_plain(std::string_view text, std::size_t from,
+                                    std::span<const std::string_view> words,
+                                    std::span<std::size_t> found);
+void lower_capitals_plain(std::string_view text, char* out);
+
+// True when the facing mark of a picture designator stands at `at` (2 or
+// later) of `text`.
+inline bool designator_mark_at(const char* text, std::size_t at) {
+    auto in = [](char c, char low, char high) { return c >= low && c <= high; };
+    char mark = text[at];
+    char letter = text[at - 1];
+    return (mark == '^' || mark == 'V' || mark == '<' || mark == '>') &&
+           (letter == 'B' || letter == 'G') && in(text[at - 2], '1', '4');
+}
+
+// True when `word` (small letters) stands at `at` of `text` in small
+// letters or in capitals throughout.
+inline bool word_either_case_at(std::string_view text, std::size_t at, std::string_view word) {
+    if (at + word.size() > text.size())
+        return false;
+    if (word.size() == 4) {
+        // Small letters differ from capitals in one bit, 0x20, each.
+        std::uint32_t four, small;
+        std::memcpy(&four, text.data() + at, 4);
+        std::memcpy(&small, word.data(), 4);
+        return four == small || four == (small & ~0x20202020u);
+    }
+    bool capitals = text[at] != word[0];
+    for (std::size_t k = 0; k < word.size(); ++k) {
+        char expected = capitals ? static_cast<char>(word[k] - ('a' - 'A')) : word[k];
+        if (text[at + k] != expected)
+            return false;
+    }
+    return true;
+}
+
+// True when one of `words` (four small letters each) stands at `at` of
+// `text` in small letters or in capitals throughout, found without a branch
+// on which word or case it is.
+inline bool any_word_in_one_case_at(std::string_view text, std::size_t at,
+                                    std::span<const std::string_view> words) {
+    if (at + 4 > text.size())
+        return false;
+    // Small letters differ from capitals in one bit, 0x20, each.
+    constexpr std::uint32_t case_bits = 0x20202020u;
+    std::uint32_t four;
+    std::memcpy(&four, text.data() + at, 4);
+    std::uint32_t folded = four | case_bits;
+    unsigned known = 0;
+    for (std::string_view word : words) {
+        std::uint32_t small;
+        std::memcpy(&small, word.data(), 4);
+        known |= static_cast<unsigned>(folded == small);
+    }
+    // Folded to a word, the bytes are its letters, each in either case.
+    unsigned one_case = static_cast<unsigned>(four == folded) |
+                        static_cast<unsigned>(four == (folded & ~case_bits));
+    return (known & one_case) != 0;
+}
+
+inline char lowered(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+}
 
 } // namespace seq::scan::parts

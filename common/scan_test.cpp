@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "scan.hpp"
@@ -131,6 +133,174 @@ TEST_P(Scan, FindsDateLinesAsALineByLineScanDoes) {
     newlines = 0;
     EXPECT_EQ(seq::find_date_line(empty_lines + "Fri", 0, newlines), std::string::npos);
     EXPECT_EQ(newlines, 100000);
+}
+
+// The call-text scans. Texts of every length up to a few blocks put what
+// they find on both sides of every block boundary and in the last bytes,
+// which the vector code covers with a block of its own.
+
+// Every place a batch scan finds from `from` on, in batches of `batch`,
+// each next batch from one past the last place found.
+template <class Batch>
+std::vector<std::size_t> all_places(Batch scan, std::size_t from, std::size_t batch) {
+    std::vector<std::size_t> places;
+    std::vector<std::size_t> found(batch);
+    for (;;) {
+        std::size_t count = scan(from, std::span<std::size_t>(found));
+        places.insert(places.end(), found.begin(), found.begin() + static_cast<long>(count));
+        if (count < batch)
+            return places;
+        from = found.back() + 1;
+    }
+}
+
+// What each scan finds, place by place, as the definitions say.
+bool designator_mark_at(std::string_view text, std::size_t at) {
+    return at >= 2 && std::string_view("^V<>").find(text[at]) != std::string_view::npos &&
+           (text[at - 1] == 'B' || text[at - 1] == 'G') && text[at - 2] >= '1' &&
+           text[at - 2] <= '4';
+}
+
+bool word_at(std::string_view text, std::size_t at, std::string_view word) {
+    std::string capitals(word);
+    for (char& c : capitals)
+        c = static_cast<char>(c - 32);
+    return text.substr(at, 4) == word || text.substr(at, 4) == capitals;
+}
+
+// A text of `size` bytes of call text and pictures, different for each seed.
+std::string call_text(std::size_t size, unsigned seed) {
+    const std::string_view pieces[] = {"1B^",  "2GV",  " ",    "\n",    "\r\n", "4G>3B<", "HEAD",
+                                       "side", "Tmps", "TMPS", "x",     "1b^",  "5G>",    "\n ",
+                                       "\n\n", ".",    "hEAD", "SIDES", "1B",   "V"};
+    std::string text;
+    for (unsigned k = seed; text.size() < size; k = k * 7 + 3)
+        text += pieces[k % std::size(pieces)];
+    text.resize(size);
+    return text;
+}
+
+TEST_P(Scan, FindsDesignatorMarks) {
+    Use use(GetParam());
+    auto marks = [](std::string_view text, std::size_t from, std::size_t batch) {
+        return all_places(
+            [&](std::size_t at, std::span<std::size_t> found) {
+                return seq::scan::designator_marks(text, at, found);
+            },
+            from, batch);
+    };
+    EXPECT_EQ(marks("1B^2G<", 0, 8), (std::vector<std::size_t>{2, 5}));
+    EXPECT_EQ(marks("x 1BV\n1B\n^3G>", 0, 8), (std::vector<std::size_t>{4, 12}));
+    EXPECT_EQ(marks("1b^ 0B^ 5G> 1BG^ B^ 1B", 0, 8), std::vector<std::size_t>{});
+    EXPECT_EQ(seq::scan::next_designator_mark("  1B^", 5), seq::scan::none);
+    for (std::size_t size = 0; size < 100; ++size) {
+        std::string text = call_text(size, static_cast<unsigned>(size));
+        for (std::size_t from : {std::size_t{0}, std::size_t{3}, size / 2}) {
+            std::vector<std::size_t> expected;
+            for (std::size_t at = from; at < size; ++at)
+                if (designator_mark_at(text, at))
+                    expected.push_back(at);
+            for (std::size_t batch : {1u, 2u, 64u})
+                ASSERT_EQ(marks(text, from, batch), expected)
+                    << size << " " << from << " " << batch;
+            EXPECT_EQ(seq::scan::next_designator_mark(text, from),
+                      expected.empty() ? seq::scan::none : expected.front());
+        }
+    }
+}
+
+// The cursor over a batch scan hands out every place, whatever batches the
+// scan returns, and skips the places before the one asked for.
+TEST_P(Scan, PlacesComeOneAtATimeInOrder) {
+    Use use(GetParam());
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += i % 3 == 0 ? "1B^ head " : "x 2GV SIDE ";
+    const std::string_view words[] = {"head", "side"};
+    std::vector<std::size_t> marks, starts;
+    auto all_marks = seq::scan::designator_marks_of(text);
+    for (std::size_t at = all_marks.next(0); at != seq::scan::none; at = all_marks.next(at + 1))
+        marks.push_back(at);
+    auto all_starts = seq::scan::words_either_case_of(text, words);
+    for (std::size_t at = all_starts.next(0); at != seq::scan::none; at = all_starts.next(at + 1))
+        starts.push_back(at);
+    ASSERT_EQ(marks.size(), 200u);
+    ASSERT_EQ(starts.size(), 200u);
+    for (std::size_t k = 0; k < 200; ++k) {
+        EXPECT_TRUE(text.compare(marks[k] - 2, 3, "1B^") == 0 ||
+                    text.compare(marks[k] - 2, 3, "2GV") == 0);
+        EXPECT_EQ(starts[k], marks[k] + 2);
+    }
+    // Asking from further on skips what lies before.
+    auto skipping = seq::scan::designator_marks_of(text);
+    for (std::size_t k = 0; k < 200; k += 37)
+        EXPECT_EQ(skipping.next(marks[k] - 1), marks[k]);
+    EXPECT_EQ(skipping.next(text.size()), seq::scan::none);
+}
+
+TEST_P(Scan, FindsLineOpenings) {
+    Use use(GetParam());
+    EXPECT_EQ(seq::scan::next_line_opening_with("a\n b\n\nc\r\n\r\n", 0, "\n\r"), 4u);
+    EXPECT_EQ(seq::scan::next_line_opening_with("a\n b\n\nc\r\n\r\n", 5, "\n\r"), 8u);
+    EXPECT_EQ(seq::scan::next_line_opening_with("a\n b\n\nc\r\n\r\n", 0, " "), 1u);
+    EXPECT_EQ(seq::scan::next_line_opening_with("a\n", 0, "\n\r "), seq::scan::none);
+    EXPECT_EQ(seq::scan::next_line_opening_with("", 0, "\n"), seq::scan::none);
+    for (std::size_t size = 0; size < 100; ++size) {
+        std::string text = call_text(size, static_cast<unsigned>(size) + 11);
+        for (std::string_view bytes : {"\n\r", "\n\r ", " "}) {
+            for (std::size_t from = 0; from <= size; from += 7) {
+                std::size_t expected = seq::scan::none;
+                for (std::size_t at = from; at + 1 < size && expected == seq::scan::none; ++at)
+                    if (text[at] == '\n' && bytes.find(text[at + 1]) != std::string_view::npos)
+                        expected = at;
+                ASSERT_EQ(seq::scan::next_line_opening_with(text, from, bytes), expected)
+                    << size << " " << from;
+            }
+        }
+    }
+}
+
+TEST_P(Scan, FindsWordsInEitherCase) {
+    Use use(GetParam());
+    const std::string_view words[] = {"head", "side", "tmps"};
+    auto starts = [&](std::string_view text, std::size_t from, std::size_t batch) {
+        return all_places(
+            [&](std::size_t at, std::span<std::size_t> found) {
+                return seq::scan::words_either_case(text, at, words, found);
+            },
+            from, batch);
+    };
+    EXPECT_EQ(starts("Head HEAD head hEAD xheadx SIDE tmps TMPSIDE", 0, 8),
+              (std::vector<std::size_t>{5, 10, 21, 27, 32, 37, 40}));
+    EXPECT_EQ(starts("HEA\nD hea", 0, 8), std::vector<std::size_t>{});
+    for (std::size_t size = 0; size < 100; ++size) {
+        std::string text = call_text(size, static_cast<unsigned>(size) + 5);
+        for (std::size_t from : {std::size_t{0}, std::size_t{1}, size / 3}) {
+            std::vector<std::size_t> expected;
+            for (std::size_t at = from; at < size; ++at)
+                if (word_at(text, at, "head") || word_at(text, at, "side") ||
+                    word_at(text, at, "tmps"))
+                    expected.push_back(at);
+            for (std::size_t batch : {1u, 3u, 64u})
+                ASSERT_EQ(starts(text, from, batch), expected) << size << " " << from;
+        }
+    }
+}
+
+TEST_P(Scan, LowersCapitalsOnly) {
+    Use use(GetParam());
+    std::string every_byte;
+    for (int b = 0; b < 256; ++b)
+        every_byte.push_back(static_cast<char>(b));
+    for (std::size_t size = 0; size <= every_byte.size(); size += 1 + size / 8) {
+        std::string_view text = std::string_view(every_byte).substr(every_byte.size() - size);
+        std::string lowered(size, '?');
+        seq::scan::lower_capitals(text, lowered.data());
+        for (std::size_t i = 0; i < size; ++i) {
+            char c = text[i];
+            ASSERT_EQ(lowered[i], c >= 'A' && c <= 'Z' ? c + 32 : c) << size << " " << i;
+        }
+    }
 }
 
 // Line ends and line lengths.

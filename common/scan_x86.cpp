@@ -157,6 +157,266 @@ std::size_t separator_line_avx2(std::string_view lines, std::size_t from, std::i
     return parts::separator_line_library(lines, at, skip);
 }
 
+// The call-text scans, 16 bytes at a time with SSE2; the plain loops finish
+// each text.
+
+inline __m128i load(const char* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+inline __m128i is(__m128i bytes, char c) {
+    return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c));
+}
+inline __m128i either(__m128i a, __m128i b) {
+    return _mm_or_si128(a, b);
+}
+inline __m128i both(__m128i a, __m128i b) {
+    return _mm_and_si128(a, b);
+}
+inline unsigned bits(__m128i m) {
+    return static_cast<unsigned>(_mm_movemask_epi8(m));
+}
+// The bytes of `bytes` that lie in [low, low + span].
+inline __m128i in_range(__m128i bytes, char low, char span) {
+    __m128i offset = _mm_sub_epi8(bytes, _mm_set1_epi8(low));
+    return _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(span)), offset);
+}
+
+// Bit k: the facing mark of a picture designator stands at p + k. Reads
+// p - 2 to p + 15.
+inline unsigned designator_marks(const char* p) {
+    __m128i mark = load(p);
+    __m128i letter = load(p - 1);
+    __m128i facing =
+        either(either(is(mark, '^'), is(mark, 'V')), either(is(mark, '<'), is(mark, '>')));
+    __m128i boy_or_girl = either(is(letter, 'B'), is(letter, 'G'));
+    return bits(both(facing, both(boy_or_girl, in_range(load(p - 2), '1', 3))));
+}
+
+// Writes the places of the bits of `bits`, counted from `at`, to `found`
+// from `count` on, until it is full; returns the new count.
+inline std::size_t put_places(unsigned bits, std::size_t at, std::span<std::size_t> found,
+                              std::size_t count) {
+    for (; bits != 0 && count < found.size(); bits &= bits - 1)
+        found[count++] = at + static_cast<std::size_t>(std::countr_zero(bits));
+    return count;
+}
+
+// The last bytes of a text that a whole block no longer covers are copied
+// to a block of zeros, which no scan finds anything in, and scanned there:
+// a line's end costs no byte-by-byte loop.
+struct Tail {
+    alignas(16) char bytes[48] = {};
+};
+
+std::size_t designator_marks_sse2(std::string_view text, std::size_t from,
+                                  std::span<std::size_t> found) {
+    std::size_t count = 0;
+    std::size_t at = std::max<std::size_t>(from, 2);
+    for (; at + 16 <= text.size() && count < found.size(); at += 16)
+        count = put_places(designator_marks(text.data() + at), at, found, count);
+    if (count == found.size() || at >= text.size())
+        return count;
+    // The two bytes before the tail go with it: a mark at its start may
+    // belong to a designator that begins before it.
+    Tail tail;
+    std::memcpy(tail.bytes, text.data() + at - 2, text.size() - at + 2);
+    return put_places(designator_marks(tail.bytes + 2), at, found, count);
+}
+
+std::size_t line_opening_sse2(std::string_view text, std::size_t from, std::string_view bytes) {
+    if (bytes.empty())
+        return none;
+    const char* p = text.data();
+    const __m128i first = _mm_set1_epi8(bytes[0]);
+    const __m128i second = _mm_set1_epi8(bytes[std::min<std::size_t>(1, bytes.size() - 1)]);
+    const __m128i third = _mm_set1_epi8(bytes[std::min<std::size_t>(2, bytes.size() - 1)]);
+    std::size_t at = from;
+    for (; at + 17 <= text.size(); at += 16) {
+        __m128i next = load(p + at + 1);
+        __m128i opens = either(_mm_cmpeq_epi8(next, first),
+                               either(_mm_cmpeq_epi8(next, second), _mm_cmpeq_epi8(next, third)));
+        if (unsigned found = bits(both(is(load(p + at), '\n'), opens)))
+            return at + static_cast<std::size_t>(std::countr_zero(found));
+    }
+    return parts::line_opening_library(text, at, bytes);
+}
+
+// Of the places of the bits of `candidates`, counted from `at`, writes to
+// `found` from `count` on, until it is full, those where one of the words
+// stands in one case throughout; returns the new count.
+inline std::size_t put_words(std::string_view text, unsigned candidates, std::size_t at,
+                             std::span<const std::string_view> words, std::span<std::size_t> found,
+                             std::size_t count) {
+    for (; candidates != 0 && count < found.size(); candidates &= candidates - 1) {
+        std::size_t start = at + static_cast<std::size_t>(std::countr_zero(candidates));
+        if (parts::any_word_in_one_case_at(text, start, words))
+            found[count++] = start;
+    }
+    return count;
+}
+
+// Bit k: one of the words stands at p + k in either case. Letters folded to
+// small ones find each word in either case at once; the places found are
+// then held to one case throughout. Reads p to p + 18.
+inline unsigned folded_words(const char* p, const __m128i (&letters)[4][4], std::size_t count) {
+    const __m128i fold = _mm_set1_epi8(0x20);
+    __m128i folded[4];
+    for (std::size_t k = 0; k < 4; ++k)
+        folded[k] = _mm_or_si128(load(p + k), fold);
+    __m128i any = _mm_setzero_si128();
+    for (std::size_t w = 0; w < count; ++w)
+        any = either(any, both(both(_mm_cmpeq_epi8(folded[0], letters[w][0]),
+                                    _mm_cmpeq_epi8(folded[1], letters[w][1])),
+                               both(_mm_cmpeq_epi8(folded[2], letters[w][2]),
+                                    _mm_cmpeq_epi8(folded[3], letters[w][3]))));
+    return bits(any);
+}
+
+std::size_t words_either_case_sse2(std::string_view text, std::size_t from,
+                                   std::span<const std::string_view> words,
+                                   std::span<std::size_t> found) {
+    constexpr std::size_t most = 4;
+    const std::size_t count_words = std::min(words.size(), most);
+    __m128i letters[most][4];
+    for (std::size_t w = 0; w < count_words; ++w)
+        for (std::size_t k = 0; k < 4; ++k)
+            letters[w][k] = _mm_set1_epi8(words[w][k]);
+    std::size_t count = 0;
+    std::size_t at = from;
+    for (; at + 19 <= text.size() && count < found.size(); at += 16)
+        count = put_words(text, folded_words(text.data() + at, letters, count_words), at,
+                          words.first(count_words), found, count);
+    if (count == found.size() || at >= text.size())
+        return count;
+    Tail tail;
+    std::memcpy(tail.bytes, text.data() + at, text.size() - at);
+    for (std::size_t block = 0; at + block < text.size() && count < found.size(); block += 16)
+        count = put_words(text, folded_words(tail.bytes + block, letters, count_words), at + block,
+                          words.first(count_words), found, count);
+    return count;
+}
+
+void lower_capitals_sse2(std::string_view text, char* out) {
+    const char* p = text.data();
+    std::size_t i = 0;
+    for (; i + 16 <= text.size(); i += 16) {
+        __m128i bytes = load(p + i);
+        __m128i capital = in_range(bytes, 'A', 'Z' - 'A');
+        bytes = _mm_add_epi8(bytes, both(capital, _mm_set1_epi8('a' - 'A')));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), bytes);
+    }
+    parts::lower_capitals_plain(text.substr(i), out + i);
+}
+
+// The same scans with AVX2, 32 bytes at a time; the SSE2 ones finish each
+// text.
+
+__attribute__((target("avx2"))) inline __m256i load32(const char* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+__attribute__((target("avx2"))) inline __m256i is32(__m256i bytes, char c) {
+    return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(c));
+}
+__attribute__((target("avx2"))) inline __m256i in_range32(__m256i bytes, char low, char span) {
+    __m256i offset = _mm256_sub_epi8(bytes, _mm256_set1_epi8(low));
+    return _mm256_cmpeq_epi8(_mm256_min_epu8(offset, _mm256_set1_epi8(span)), offset);
+}
+__attribute__((target("avx2"))) inline unsigned bits32(__m256i m) {
+    return static_cast<unsigned>(_mm256_movemask_epi8(m));
+}
+
+// Bit k: the facing mark of a picture designator stands at p + k. Reads
+// p - 2 to p + 31.
+__attribute__((target("avx2"))) inline unsigned designator_marks32(const char* p) {
+    __m256i mark = load32(p);
+    __m256i letter = load32(p - 1);
+    __m256i facing = _mm256_or_si256(_mm256_or_si256(is32(mark, '^'), is32(mark, 'V')),
+                                     _mm256_or_si256(is32(mark, '<'), is32(mark, '>')));
+    __m256i boy_or_girl = _mm256_or_si256(is32(letter, 'B'), is32(letter, 'G'));
+    return bits32(
+        _mm256_and_si256(facing, _mm256_and_si256(boy_or_girl, in_range32(load32(p - 2), '1', 3))));
+}
+
+__attribute__((target("avx2"))) std::size_t
+designator_marks_avx2(std::string_view text, std::size_t from, std::span<std::size_t> found) {
+    std::size_t count = 0;
+    std::size_t at = std::max<std::size_t>(from, 2);
+    for (; at + 32 <= text.size() && count < found.size(); at += 32)
+        count = put_places(designator_marks32(text.data() + at), at, found, count);
+    if (count == found.size())
+        return count;
+    return count + designator_marks_sse2(text, at, found.subspan(count));
+}
+
+__attribute__((target("avx2"))) std::size_t
+line_opening_avx2(std::string_view text, std::size_t from, std::string_view bytes) {
+    if (bytes.empty())
+        return none;
+    const char* p = text.data();
+    const __m256i first = _mm256_set1_epi8(bytes[0]);
+    const __m256i second = _mm256_set1_epi8(bytes[std::min<std::size_t>(1, bytes.size() - 1)]);
+    const __m256i third = _mm256_set1_epi8(bytes[std::min<std::size_t>(2, bytes.size() - 1)]);
+    std::size_t at = from;
+    for (; at + 33 <= text.size(); at += 32) {
+        __m256i next = load32(p + at + 1);
+        __m256i opens = _mm256_or_si256(
+            _mm256_cmpeq_epi8(next, first),
+            _mm256_or_si256(_mm256_cmpeq_epi8(next, second), _mm256_cmpeq_epi8(next, third)));
+        if (unsigned found = bits32(_mm256_and_si256(is32(load32(p + at), '\n'), opens)))
+            return at + static_cast<std::size_t>(std::countr_zero(found));
+    }
+    return line_opening_sse2(text, at, bytes);
+}
+
+// Bit k: one of the words stands at p + k in either case, as folded_words
+// finds it. Reads p to p + 34.
+__attribute__((target("avx2"))) inline unsigned
+folded_words32(const char* p, const __m256i (&letters)[4][4], std::size_t count) {
+    const __m256i fold = _mm256_set1_epi8(0x20);
+    __m256i folded[4];
+    for (std::size_t k = 0; k < 4; ++k)
+        folded[k] = _mm256_or_si256(load32(p + k), fold);
+    __m256i any = _mm256_setzero_si256();
+    for (std::size_t w = 0; w < count; ++w)
+        any = _mm256_or_si256(
+            any, _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(folded[0], letters[w][0]),
+                                                   _mm256_cmpeq_epi8(folded[1], letters[w][1])),
+                                  _mm256_and_si256(_mm256_cmpeq_epi8(folded[2], letters[w][2]),
+                                                   _mm256_cmpeq_epi8(folded[3], letters[w][3]))));
+    return bits32(any);
+}
+
+__attribute__((target("avx2"))) std::size_t
+words_either_case_avx2(std::string_view text, std::size_t from,
+                       std::span<const std::string_view> words, std::span<std::size_t> found) {
+    constexpr std::size_t most = 4;
+    const std::size_t count_words = std::min(words.size(), most);
+    __m256i letters[most][4];
+    for (std::size_t w = 0; w < count_words; ++w)
+        for (std::size_t k = 0; k < 4; ++k)
+            letters[w][k] = _mm256_set1_epi8(words[w][k]);
+    std::size_t count = 0;
+    std::size_t at = from;
+    for (; at + 35 <= text.size() && count < found.size(); at += 32)
+        count = put_words(text, folded_words32(text.data() + at, letters, count_words), at,
+                          words.first(count_words), found, count);
+    if (count == found.size())
+        return count;
+    return count + words_either_case_sse2(text, at, words, found.subspan(count));
+}
+
+__attribute__((target("avx2"))) void lower_capitals_avx2(std::string_view text, char* out) {
+    const char* p = text.data();
+    std::size_t i = 0;
+    for (; i + 32 <= text.size(); i += 32) {
+        __m256i bytes = load32(p + i);
+        __m256i capital = in_range32(bytes, 'A', 'Z' - 'A');
+        bytes = _mm256_add_epi8(bytes, _mm256_and_si256(capital, _mm256_set1_epi8('a' - 'A')));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), bytes);
+    }
+    lower_capitals_sse2(text.substr(i), out + i);
+}
+
 std::size_t newlines_sse2(std::string_view text, std::size_t from, std::span<std::size_t> found);
 std::size_t newlines_avx2(std::string_view text, std::size_t from, std::span<std::size_t> found);
 std::size_t long_line_sse2(std::string_view lines, std::size_t from, std::size_t longest);
@@ -164,11 +424,26 @@ std::size_t long_line_avx2(std::string_view lines, std::size_t from, std::size_t
 
 } // namespace
 
-constexpr Scans sse2 = {
-    "sse2",        newline_sse2,  parts::date_line_library, parts::separator_line_library,
-    newlines_sse2, long_line_sse2};
-constexpr Scans avx2 = {"avx2",        newline_sse2,  date_line_avx2, separator_line_avx2,
-                        newlines_avx2, long_line_avx2};
+constexpr Scans sse2 = {"sse2",
+                        newline_sse2,
+                        parts::date_line_library,
+                        parts::separator_line_library,
+                        newlines_sse2,
+                        long_line_sse2,
+                        designator_marks_sse2,
+                        line_opening_sse2,
+                        words_either_case_sse2,
+                        lower_capitals_sse2};
+constexpr Scans avx2 = {"avx2",
+                        newline_sse2,
+                        date_line_avx2,
+                        separator_line_avx2,
+                        newlines_avx2,
+                        long_line_avx2,
+                        designator_marks_avx2,
+                        line_opening_avx2,
+                        words_either_case_avx2,
+                        lower_capitals_avx2};
 
 const Scans& fastest() {
     return has_avx2() ? avx2 : sse2;

@@ -38,6 +38,7 @@
 #include "callmorph.hpp"
 #include "fuzz_support.hpp"
 #include "line_reader.hpp"
+#include "program.hpp"
 #include "writer.hpp"
 
 namespace {
@@ -275,12 +276,12 @@ std::string to_crlf(std::string_view text) {
 
 std::string run_program(std::string_view invocation, std::span<const std::string_view> args,
                         std::string_view input, std::size_t chunk, int& status) {
-    auto in = seq::LineReader::from_memory(input, chunk);
-    std::string output;
-    seq::Writer out(&output);
-    status = callmorph::transform(invocation, args, in, out);
-    FUZZ_CHECK(out.close(), "writing to a string failed");
-    return output;
+    seq::Environment env;
+    env.started_as(std::string(invocation));
+    seq::MemoryRun run = seq::run_in_memory(callmorph::run, "callmorph", args, input, env, chunk);
+    FUZZ_CHECK(run.err.empty(), "a run in memory said something");
+    status = run.status;
+    return run.out;
 }
 
 } // namespace

@@ -27,6 +27,14 @@ measure sed-switchhs "LC_ALL=C sed -E '$switch_script' '$BIG' > copy.seq"
 measure callmorph-join "'$BIN/callmorph' join < '$BIG' > copy.seq"
 measure cat-squeeze "cat -s '$BIG' > copy.seq"
 
+# The heads and sides exchange on call text without pictures, where about a
+# third of the lines name the heads or the sides: the most work it gets.
+CALLS="$BENCH_DIR/calls-$size.seq"
+[ -f "$CALLS" ] || python3 "$here/generate.py" "$size" "$CALLS" --calls
+measure cat-calls "cat '$CALLS' > copy.seq"
+measure callmorph-switchhs-calls "'$BIN/callmorph' switchhs < '$CALLS' > copy.seq"
+measure sed-switchhs-calls "LC_ALL=C sed -E '$switch_script' '$CALLS' > copy.seq"
+
 for keyword in partner lower rmpic switchhs join; do
   measure "callmorph-$keyword-crlf" "'$BIN/callmorph' $keyword < '$BIG_CRLF' > copy.seq"
 done
@@ -36,11 +44,13 @@ ratio callmorph-lower cat 3
 ratio callmorph-rmpic cat 3
 ratio callmorph-switchhs cat 6
 ratio callmorph-join cat 3
+ratio callmorph-switchhs-calls cat-calls 4
 ratio callmorph-partner sed-partner 1.0
 ratio callmorph-lower tr-lower 1.0
 ratio callmorph-rmpic grep-rmpic 1.0
 ratio callmorph-switchhs sed-switchhs 1.0
 ratio callmorph-join cat-squeeze 1.0
+ratio callmorph-switchhs-calls sed-switchhs-calls 1.0
 ratio callmorph-partner-crlf cat-crlf 3
 ratio callmorph-lower-crlf cat-crlf 3
 ratio callmorph-rmpic-crlf cat-crlf 3
