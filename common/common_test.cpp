@@ -448,7 +448,7 @@ TEST(Writer, RemembersAFailedWrite) {
     out.put("more than sixteen bytes of text\n");
     out.put("and some more\n");
     EXPECT_FALSE(out.close());
-    EXPECT_EQ(seq::reason(out.error()), full.reason);
+    EXPECT_EQ(seq::sys::error_text(out.error()), full.reason);
 }
 
 TEST(Writer, ReportsAFailureOnlyFlushedAtTheEnd) {
