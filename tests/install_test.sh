@@ -10,6 +10,9 @@ trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 fail() { echo "install: $*" >&2; exit 1; }
+# A cross build's programs start through its launcher (SUITE_LAUNCHER, words
+# separated by spaces): an emulator or the target's loader.
+read -r -a launch <<<"${SUITE_LAUNCHER:-}"
 for program in "$@"; do
   [ -x "$prefix/bin/$program" ] || fail "bin/$program missing"
   [ -f "$prefix/share/man/man1/$program.1" ] || fail "share/man/man1/$program.1 missing"
@@ -23,13 +26,13 @@ if [[ " $* " == *" callmorph "* ]]; then
   [ -L "$prefix/bin/rmpic" ] || fail "bin/rmpic is not a link"
   # Started under its second name without arguments, callmorph drops the
   # pictures, the dots lines and the empty lines.
-  got=$(printf 'HEADS STAR THRU\n\n  1B^  1G^\n  .    .\nALLEMANDE LEFT\n' | "$prefix/bin/rmpic")
+  got=$(printf 'HEADS STAR THRU\n\n  1B^  1G^\n  .    .\nALLEMANDE LEFT\n' | "${launch[@]}" "$prefix/bin/rmpic")
   [ "$got" = $'HEADS STAR THRU\nALLEMANDE LEFT' ] || fail "rmpic wrote: $got"
 fi
 if [[ " $* " == *" rangepick "* ]]; then
   work=$(mktemp -d)
   printf '\nMon\nT 1\n\f\nTue\nT 2\n' > "$work/in.seq"
-  (cd "$work" && QUIET_RANGEPICK=1 "$prefix/bin/rangepick" 2,2 in.seq) || fail "rangepick failed"
+  (cd "$work" && QUIET_RANGEPICK=1 "${launch[@]}" "$prefix/bin/rangepick" 2,2 in.seq) || fail "rangepick failed"
   [ "$(cat "$work/00reader.txt")" = $'\nTue\nT 2' ] || fail "rangepick wrote the wrong range"
   rm -rf "$work"
 fi
