@@ -73,6 +73,7 @@ RunResult run_program(const std::string& program, const RunOptions& options) {
     // name is passed on by the launcher's own option.
     std::vector<std::string> argv_text;
     const bool launched = has_launcher() && built_here(program);
+    std::string command = program;
     if (launched) {
         for (const char* const* word = build::launcher; *word != nullptr; ++word)
             argv_text.emplace_back(*word);
@@ -83,6 +84,7 @@ RunResult run_program(const std::string& program, const RunOptions& options) {
             throw std::runtime_error("the launcher cannot set the invocation name");
         }
         argv_text.push_back(program);
+        command = build::launcher[0];
     } else {
         argv_text.push_back(options.argv0.empty() ? program : options.argv0);
     }
@@ -147,9 +149,9 @@ RunResult run_program(const std::string& program, const RunOptions& options) {
         // A launcher is looked up on the PATH, as CTest does; a program is
         // started by its path.
         if (launched)
-            ::execvp(build::launcher[0], argv.data());
+            ::execvp(command.c_str(), argv.data());
         else
-            ::execv(program.c_str(), argv.data());
+            ::execv(command.c_str(), argv.data());
         child_fail("exec");
     }
 
