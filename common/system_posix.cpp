@@ -23,6 +23,11 @@
 #define SUITE_LINUX_CALLS 0
 #endif
 
+// Files past 2 GiB on 32-bit systems too: the build asks for 64-bit file
+// offsets, and a build that lost the request fails here instead of failing
+// to open large files.
+static_assert(sizeof(off_t) >= 8, "64-bit file offsets are needed: define _FILE_OFFSET_BITS=64");
+
 namespace seq::sys {
 
 namespace {
