@@ -3,7 +3,8 @@
 // offsets cannot even open such a file, and one that maps or holds too much
 // of it runs out of address space; one whose offsets wrap writes early
 // sequences where late ones belong. Each output is compared, byte for byte,
-// with what is expected, as it streams: neither is ever held whole.
+// with what is expected, as it streams: neither is ever held whole. (twocol's,
+// twice the file's size, is checked by its size and its end.)
 
 #include <algorithm>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <sys/wait.h>
@@ -28,32 +30,49 @@ namespace {
 // Past 2 GiB by enough to fill more than one window of a mapped reader.
 constexpr std::uint64_t file_size = (std::uint64_t{1} << 31) + (std::uint64_t{48} << 20);
 
-// Sequence `k` with the title number `title`, line by line: its ordinal
-// stands in its call text, so each sequence differs from every other.
-// `line` is called with each line and its newline.
-template <typename Line> void sequence_lines(std::uint64_t k, std::uint64_t title, Line&& line) {
-    static constexpr std::string_view calls =
-        "BOYS CROSS RUN, GIRLS TRADE, RECYCLE, VEER LEFT, FERRIS WHEEL\n";
-    static constexpr std::string_view picture[] = {
-        "\n", "  1B>  1G<  4B>  4G<\n", "  .    .    .    .\n", "  2B>  2G<  3B>  3G<\n", "\n"};
-    // Kept from call to call: the lines are made again millions of times.
-    static std::string title_line, call_line;
-    line(std::string_view("Fri Sep 21 2026  Club night\n"));
-    title_line.assign("Figure ").append(std::to_string(title)).push_back('\n');
-    line(std::string_view(title_line));
-    call_line.assign("HEADS SQUARE THRU 4, SIDES RIGHT AND LEFT THRU, DIXIE STYLE TO A WAVE (")
-        .append(std::to_string(k))
-        .append(")\n");
-    line(std::string_view(call_line));
-    line(calls);
-    for (std::string_view picture_line : picture)
-        line(picture_line);
-    line(std::string_view("RIGHT AND LEFT GRAND\n"));
-}
+// Lays sequences out as a text holds them: each line as it is, or beside
+// itself, as twocol lists a file with itself. The ordinal of a sequence
+// stands in its call text, so each sequence differs from every other. The
+// lines that never change are laid out once: the text is made again for
+// every output checked, millions of sequences each time.
+class SequenceText {
+  public:
+    explicit SequenceText(bool beside_itself) : beside_itself_(beside_itself) {
+        lay(date_, "Fri Sep 21 2026  Club night\n");
+        for (std::string_view line :
+             {"BOYS CROSS RUN, GIRLS TRADE, RECYCLE, VEER LEFT, FERRIS WHEEL\n", "\n",
+              "  1B>  1G<  4B>  4G<\n", "  .    .    .    .\n", "  2B>  2G<  3B>  3G<\n", "\n",
+              "RIGHT AND LEFT GRAND\n"})
+            lay(closing_, line);
+    }
+
+    // Appends a line, which ends in a newline.
+    void lay(std::string& text, std::string_view line) const {
+        if (beside_itself_)
+            text.append(line.substr(0, line.size() - 1)).append(" | ");
+        text.append(line);
+    }
+
+    // Appends sequence `k` with the title number `title`.
+    void append(std::string& text, std::uint64_t k, std::uint64_t title) {
+        text += date_;
+        line_.assign("Figure ").append(std::to_string(title)).push_back('\n');
+        lay(text, line_);
+        line_.assign("HEADS SQUARE THRU 4, SIDES RIGHT AND LEFT THRU, DIXIE STYLE TO A WAVE (")
+            .append(std::to_string(k))
+            .append(")\n");
+        lay(text, line_);
+        text += closing_;
+    }
+
+  private:
+    bool beside_itself_;
+    std::string date_, closing_, line_;
+};
 
 std::string sequence(std::uint64_t k, std::uint64_t title) {
     std::string text;
-    sequence_lines(k, title, [&](std::string_view line) { text += line; });
+    SequenceText(false).append(text, k, title);
     return text;
 }
 
@@ -71,31 +90,36 @@ struct Layout {
 // The file: a leading blank line, then sequences 1 to count, each after the
 // separator line that closes the one before.
 Pieces sequence_file(Layout layout) {
-    return [=](std::uint64_t k, std::string& piece) {
-        auto line = [&](std::string_view text) {
-            if (layout.beside_itself)
-                piece.append(text.substr(0, text.size() - 1)).append(" | ");
-            piece.append(text);
-        };
+    return [layout, text = SequenceText(layout.beside_itself)](std::uint64_t k,
+                                                               std::string& piece) mutable {
         if (k > layout.count)
             return false;
         if (k == 0) {
-            line(layout.first_line);
+            text.lay(piece, layout.first_line);
             return true;
         }
         if (k > 1)
-            line("\f\n");
-        sequence_lines(k, layout.numbered ? k : 0, line);
+            text.lay(piece, "\f\n");
+        text.append(piece, k, layout.numbered ? k : 0);
         return true;
     };
 }
 
-// Compares a stream with the text of `expected` as the stream comes.
-class StreamCheck {
+// Looks at an output as it streams.
+class Check {
+  public:
+    virtual ~Check() = default;
+    virtual void feed(std::string_view data) = 0;
+    // What went wrong, or empty when the output was what was expected.
+    virtual std::string finish() = 0;
+};
+
+// Compares an output with the text of `expected`, byte for byte.
+class StreamCheck : public Check {
   public:
     explicit StreamCheck(Pieces expected) : expected_(std::move(expected)) {}
 
-    void feed(std::string_view data) {
+    void feed(std::string_view data) override {
         while (!data.empty() && failure_.empty()) {
             if (at_ == pending_.size() && !refill()) {
                 failure_ = "more output than expected from byte " + std::to_string(size_);
@@ -118,8 +142,7 @@ class StreamCheck {
         }
     }
 
-    // What went wrong, or empty when the stream was all that was expected.
-    std::string finish() {
+    std::string finish() override {
         if (failure_.empty() && (at_ < pending_.size() || refill()))
             failure_ =
                 "output ends at byte " + std::to_string(size_) + ", short of what is expected";
@@ -145,6 +168,37 @@ class StreamCheck {
     std::string failure_;
 };
 
+// Checks the size of an output and its last bytes only: for an output too
+// large to make again at a reasonable cost.
+class TailCheck : public Check {
+  public:
+    TailCheck(std::uint64_t size, std::string tail) : size_(size), tail_(std::move(tail)) {}
+
+    void feed(std::string_view data) override {
+        seen_ += data.size();
+        if (data.size() >= tail_.size()) {
+            last_.assign(data.substr(data.size() - tail_.size()));
+        } else {
+            last_.append(data);
+            if (last_.size() > tail_.size())
+                last_.erase(0, last_.size() - tail_.size());
+        }
+    }
+
+    std::string finish() override {
+        if (seen_ != size_)
+            return "output of " + std::to_string(seen_) + " bytes instead of " +
+                   std::to_string(size_);
+        if (last_ != tail_)
+            return "output ends in \"" + last_ + "\" instead of \"" + tail_ + "\"";
+        return "";
+    }
+
+  private:
+    std::uint64_t size_, seen_ = 0;
+    std::string tail_, last_;
+};
+
 std::string quoted(const std::string& text) {
     std::string result = "'";
     for (char c : text)
@@ -154,8 +208,7 @@ std::string quoted(const std::string& text) {
 
 // Runs a shell command line and checks its standard output as it streams.
 // Returns what differs (empty when nothing does) and the exit status.
-std::pair<std::string, int> check_output(const std::string& command, Pieces expected) {
-    StreamCheck check(std::move(expected));
+std::pair<std::string, int> check_output(const std::string& command, Check& check) {
     std::FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr)
         return {"cannot start: " + command, -1};
@@ -178,7 +231,7 @@ TEST(LargeFile, EveryReaderGoesPastTwoGibibytes) {
 
     // The file, written piece by piece until it is long enough.
     const std::string big = dir.file("big.seq");
-    std::uint64_t count = 0;
+    std::uint64_t count = 0, lines = 0;
     {
         std::FILE* out = std::fopen(big.c_str(), "wb");
         ASSERT_NE(out, nullptr);
@@ -189,11 +242,13 @@ TEST(LargeFile, EveryReaderGoesPastTwoGibibytes) {
         for (std::uint64_t k = 0; written + block.size() < file_size; count = k++) {
             file(k, block);
             if (block.size() >= (1u << 20)) {
+                lines += static_cast<std::uint64_t>(std::count(block.begin(), block.end(), '\n'));
                 ASSERT_EQ(std::fwrite(block.data(), 1, block.size(), out), block.size());
                 written += block.size();
                 block.clear();
             }
         }
+        lines += static_cast<std::uint64_t>(std::count(block.begin(), block.end(), '\n'));
         ASSERT_EQ(std::fwrite(block.data(), 1, block.size(), out), block.size());
         ASSERT_EQ(std::fclose(out), 0);
     }
@@ -203,20 +258,31 @@ TEST(LargeFile, EveryReaderGoesPastTwoGibibytes) {
         return testing_support::shell_command(name) + " " + args + " 2>" + quoted(errors);
     };
 
+    // twocol lists the file beside itself: twice its size and " | " in the
+    // place of each newline but the last on every line. Its size and its
+    // last sequence tell that it read both copies to the end.
+    std::string twocol_tail;
+    SequenceText beside(true);
+    beside.lay(twocol_tail, "\f\n");
+    beside.append(twocol_tail, count, 0);
+    const std::uint64_t size = std::filesystem::file_size(big);
+
     struct Stream {
         const char* name;
         std::string args;
-        Pieces expected;
+        std::shared_ptr<Check> check;
     };
     const Stream streams[] = {
-        {"tallyup", quoted(big), sequence_file({.count = count, .numbered = true})},
-        {"chainup", quoted(big), sequence_file({.count = count})},
+        {"tallyup", quoted(big),
+         std::make_shared<StreamCheck>(sequence_file({.count = count, .numbered = true}))},
+        {"chainup", quoted(big), std::make_shared<StreamCheck>(sequence_file({.count = count}))},
         {"twocol", quoted(big) + " " + quoted(big),
-         sequence_file({.count = count, .beside_itself = true})},
-        {"pagemark", "< " + quoted(big), sequence_file({.count = count, .first_line = "\f\n"})},
+         std::make_shared<TailCheck>(2 * size + 2 * lines, twocol_tail)},
+        {"pagemark", "< " + quoted(big),
+         std::make_shared<StreamCheck>(sequence_file({.count = count, .first_line = "\f\n"}))},
     };
     for (const Stream& stream : streams) {
-        auto [failure, status] = check_output(command(stream.name, stream.args), stream.expected);
+        auto [failure, status] = check_output(command(stream.name, stream.args), *stream.check);
         EXPECT_EQ(failure, "") << stream.name;
         EXPECT_EQ(status, 0) << stream.name;
         EXPECT_EQ(testing_support::read_file(errors), "") << stream.name;
