@@ -27,6 +27,21 @@ function(suite_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PROGRAMS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} suite_test_support GTest::gtest_main)
+  # Every test file begins with the same large headers: they are compiled
+  # once per build, into a header that all the tests share.
+  if(NOT TARGET suite_test_headers)
+    file(WRITE "${CMAKE_BINARY_DIR}/suite_test_headers.cpp" "")
+    add_library(suite_test_headers OBJECT "${CMAKE_BINARY_DIR}/suite_test_headers.cpp")
+    target_link_libraries(suite_test_headers PRIVATE GTest::gtest)
+    target_compile_options(suite_test_headers PRIVATE $<$<CONFIG:Release>:-Og>)
+    target_precompile_headers(suite_test_headers PRIVATE <gtest/gtest.h> <string> <vector>
+                              <filesystem> <cstdint>)
+  endif()
+  target_precompile_headers(${name} REUSE_FROM suite_test_headers)
+  # The test code itself runs for seconds, but compiling it fully optimised
+  # is most of a build's time: an optimised build compiles it lightly. What
+  # it tests keeps the build's own optimisation.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-Og>)
   foreach(program IN LISTS ARG_PROGRAMS)
     add_dependencies(${name} ${program})
   endforeach()

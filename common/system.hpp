@@ -84,6 +84,14 @@ std::string error_text(int error);
 // The last `byte` among `size` bytes at `data`, or null.
 const char* find_last(const char* data, char byte, std::size_t size);
 
+// The plain versions of the calls above that a system may do faster
+// (find_last, copy), built for every system: a system without the faster
+// call uses them, and the tests hold them to the same cases.
+namespace fallback {
+const char* find_last(const char* data, char byte, std::size_t size);
+std::ptrdiff_t copy(int from, int to, std::size_t length, bool& write_failed);
+} // namespace fallback
+
 // Prepares the process before its main work: the standard streams carry
 // bytes unchanged. Returns the arguments after the program's name, as UTF-8
 // text; on a system whose shells leave wildcard patterns to the program,

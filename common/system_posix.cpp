@@ -5,7 +5,6 @@
 
 #include "system.hpp"
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -23,6 +22,11 @@
 #else
 #define SUITE_LINUX_CALLS 0
 #endif
+
+// Files past 2 GiB on 32-bit systems too: the build asks for 64-bit file
+// offsets, and a build that lost the request fails here instead of failing
+// to open large files.
+static_assert(sizeof(off_t) >= 8, "64-bit file offsets are needed: define _FILE_OFFSET_BITS=64");
 
 namespace seq::sys {
 
@@ -182,21 +186,7 @@ std::ptrdiff_t copy(int from, int to, std::size_t length, bool& write_failed) {
         refused_to = to;
     }
 #endif
-    char block[64 * 1024];
-    std::ptrdiff_t got = read(from, block, std::min(length, sizeof block));
-    if (got <= 0)
-        return got;
-    for (std::size_t done = 0; done < static_cast<std::size_t>(got);) {
-        std::ptrdiff_t put = write(to, block + done, static_cast<std::size_t>(got) - done);
-        if (put <= 0) {
-            if (put == 0)
-                errno = EIO;
-            write_failed = true;
-            return -1;
-        }
-        done += static_cast<std::size_t>(put);
-    }
-    return got;
+    return fallback::copy(from, to, length, write_failed);
 }
 
 std::string error_text(int error) {
@@ -207,10 +197,7 @@ const char* find_last(const char* data, char byte, std::size_t size) {
 #if SUITE_LINUX_CALLS
     return static_cast<const char*>(::memrchr(data, byte, size));
 #else
-    while (size > 0)
-        if (data[--size] == byte)
-            return data + size;
-    return nullptr;
+    return fallback::find_last(data, byte, size);
 #endif
 }
 

@@ -16,6 +16,19 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 fail() { echo "install: $*" >&2; exit 1; }
 windows=0
 [ $# -gt 0 ] && [ -f "$prefix/bin/$1.exe" ] && windows=1
+# A cross build's programs start through its launcher (SUITE_LAUNCHER, words
+# separated by spaces): an emulator or the target's loader. Windows programs
+# start through the scripts that programs_on_path makes.
+read -r -a launch <<<"${SUITE_LAUNCHER:-}"
+installed() {
+  local name=$1
+  shift
+  if [ $windows -eq 1 ]; then
+    "$name" "$@"
+  else
+    "${launch[@]}" "$prefix/bin/$name" "$@"
+  fi
+}
 for program in "$@"; do
   if [ $windows -eq 1 ]; then
     [ -f "$prefix/bin/$program.exe" ] || fail "bin/$program.exe missing"
@@ -45,13 +58,13 @@ if [[ " $* " == *" callmorph "* ]]; then
   fi
   # Started under its second name without arguments, callmorph drops the
   # pictures, the dots lines and the empty lines.
-  got=$(printf 'HEADS STAR THRU\n\n  1B^  1G^\n  .    .\nALLEMANDE LEFT\n' | rmpic)
+  got=$(printf 'HEADS STAR THRU\n\n  1B^  1G^\n  .    .\nALLEMANDE LEFT\n' | installed rmpic)
   [ "$got" = $'HEADS STAR THRU\nALLEMANDE LEFT' ] || fail "rmpic wrote: $got"
 fi
 if [[ " $* " == *" rangepick "* ]]; then
   work=$(mktemp -d)
   printf '\nMon\nT 1\n\f\nTue\nT 2\n' > "$work/in.seq"
-  (cd "$work" && QUIET_RANGEPICK=1 rangepick 2,2 in.seq) || fail "rangepick failed"
+  (cd "$work" && QUIET_RANGEPICK=1 installed rangepick 2,2 in.seq) || fail "rangepick failed"
   [ "$(cat "$work/00reader.txt")" = $'\nTue\nT 2' ] || fail "rangepick wrote the wrong range"
   rm -rf "$work"
 fi

@@ -9,3 +9,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /usr/aarch64-linux-gnu)
+# qemu's option that sets the program's invocation name; the tests start
+# the programs through the same launcher.
+set(SUITE_LAUNCHER_ARGV0_OPTION -0)
+set(SUITE_LAUNCHER_EMULATES ON)

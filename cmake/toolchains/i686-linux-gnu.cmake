@@ -12,3 +12,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_CROSSCOMPILING_EMULATOR /usr/i686-linux-gnu/lib/ld-linux.so.2 --library-path
                                   /usr/i686-linux-gnu/lib)
+# The loader's option that sets the program's invocation name; the tests
+# start the programs through the same launcher.
+set(SUITE_LAUNCHER_ARGV0_OPTION --argv0)
+set(SUITE_LAUNCHER_EMULATES OFF)

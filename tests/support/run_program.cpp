@@ -14,6 +14,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "launcher.hpp"
+
 #ifndef SUITE_BIN_DIR
 #error "SUITE_BIN_DIR must name the folder of the built programs"
 #endif
@@ -37,21 +39,65 @@ void make_pipe(int fds[2]) {
         throw std::runtime_error("pipe failed");
 }
 
+bool has_launcher() {
+    return build::launcher[0] != nullptr;
+}
+
+// A program of this build, under any name that leads to it (bin/rmpic, a
+// link made by program_alias): it runs through the build's launcher. Tools
+// of the system the tests run on, such as /bin/bash, start as they are.
+bool built_here(const std::string& program) {
+    std::error_code error;
+    auto where = std::filesystem::canonical(program, error);
+    if (error)
+        return false;
+    static const auto bin = std::filesystem::weakly_canonical(SUITE_BIN_DIR);
+    return where.parent_path() == bin;
+}
+
+std::string shell_quoted(const std::string& word) {
+    std::string quoted = "'";
+    for (char c : word) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    return quoted + "'";
+}
+
 } // namespace
 
 RunResult run_program(const std::string& program, const RunOptions& options) {
-    int in[2], out[2], err[2];
-    make_pipe(in);
-    make_pipe(out);
-    make_pipe(err);
-
+    // Through a launcher, the command is the launcher's, and the invocation
+    // name is passed on by the launcher's own option.
     std::vector<std::string> argv_text;
-    argv_text.push_back(options.argv0.empty() ? program : options.argv0);
+    const bool launched = has_launcher() && built_here(program);
+    std::string command = program;
+    if (launched) {
+        for (const char* const* word = build::launcher; *word != nullptr; ++word)
+            argv_text.emplace_back(*word);
+        if (*build::launcher_argv0_option != '\0') {
+            argv_text.emplace_back(build::launcher_argv0_option);
+            argv_text.push_back(options.argv0.empty() ? program : options.argv0);
+        } else if (!options.argv0.empty()) {
+            throw std::runtime_error("the launcher cannot set the invocation name");
+        }
+        argv_text.push_back(program);
+        command = build::launcher[0];
+    } else {
+        argv_text.push_back(options.argv0.empty() ? program : options.argv0);
+    }
     argv_text.insert(argv_text.end(), options.args.begin(), options.args.end());
     std::vector<char*> argv;
     for (auto& a : argv_text)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+
+    int in[2], out[2], err[2];
+    make_pipe(in);
+    make_pipe(out);
+    make_pipe(err);
 
     // A file as standard input is opened here and shared with the child, so
     // that its offset afterwards tells how far the program left it.
@@ -100,7 +146,12 @@ RunResult run_program(const std::string& program, const RunOptions& options) {
             if (bytes > 0 && ::setrlimit(resource, &limit) != 0)
                 child_fail("setrlimit");
         }
-        ::execv(program.c_str(), argv.data());
+        // A launcher is looked up on the PATH, as CTest does; a program is
+        // started by its path.
+        if (launched)
+            ::execvp(command.c_str(), argv.data());
+        else
+            ::execv(command.c_str(), argv.data());
         child_fail("exec");
     }
 
@@ -183,14 +234,10 @@ RunResult run_program(const std::string& program, const RunOptions& options) {
 }
 
 std::string shell_command(const std::string& name) {
-    std::string quoted = "'";
-    for (char c : program_path(name)) {
-        if (c == '\'')
-            quoted += "'\\''";
-        else
-            quoted += c;
-    }
-    return quoted + "'";
+    std::string command;
+    for (const char* const* word = build::launcher; *word != nullptr; ++word)
+        command += shell_quoted(*word) + " ";
+    return command + shell_quoted(program_path(name));
 }
 
 Need shell() {
@@ -203,6 +250,13 @@ Need memory_limit() {
 #if defined(__SANITIZE_ADDRESS__)
     return {false, "AddressSanitizer cannot start under a limit on its address space"};
 #else
+    // The test programs run under the emulator too, and the emulator keeps
+    // a limit that a program sets on its address space to itself (passed on
+    // to the system, it would bind the emulator): the program under test
+    // would run without any limit.
+    if (build::launcher_emulates)
+        return {false, "under an emulator a limit on the address space set by a test never "
+                       "reaches the program"};
     return {};
 #endif
 }
