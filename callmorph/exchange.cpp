@@ -116,7 +116,8 @@ constexpr bool one_key_each = [] {
 static_assert(one_key_each);
 
 // Every pattern has a byte after its key word.
-static_assert(std::ranges::all_of(steps, [](const Step& step) { return !step.after.empty(); }));
+static_assert(std::all_of(std::begin(steps), std::end(steps),
+                          [](const Step& step) { return !step.after.empty(); }));
 
 // The steps of each key word, one bit a step in the order of the table.
 constexpr std::array<std::uint32_t, 6> steps_of_key = [] {
@@ -160,12 +161,18 @@ constexpr std::array<std::uint32_t, 256> arounds_after = [] {
 }();
 
 // How far the bytes around a key word reach before it and after it.
-constexpr std::size_t reach_before = std::ranges::max_element(steps, {}, [](const Step& step) {
-                                         return step.before.size();
-                                     })->before.size();
-constexpr std::size_t reach_after = std::ranges::max_element(steps, {}, [](const Step& step) {
-                                        return step.after.size();
-                                    })->after.size();
+constexpr std::size_t reach_before = [] {
+    std::size_t most = 0;
+    for (const Step& step : steps)
+        most = std::max(most, step.before.size());
+    return most;
+}();
+constexpr std::size_t reach_after = [] {
+    std::size_t most = 0;
+    for (const Step& step : steps)
+        most = std::max(most, step.after.size());
+    return most;
+}();
 
 // True when `bytes` stand at `at` of the text. The texts are a few bytes
 // long: a plain loop beats a library call.
