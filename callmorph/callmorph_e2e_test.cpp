@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "run_program.hpp"
+#include "text.hpp"
 
+using testing_support::crlf;
 using testing_support::program_path;
 using testing_support::run_program;
 using testing_support::RunOptions;
@@ -20,17 +22,6 @@ const std::string usage =
 
 const std::string sequence = "\nFri Sep 21 2026\nFigure 12\nHEADS PASS THRU, SIDES DIVIDE\n\n"
                              "  1B^  2GV  3B<  4G>\n  .    .    .    .\n\n\nBEND THE LINE";
-
-// The same text with every newline written as CR LF.
-std::string crlf(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
-}
 
 std::string all_bytes() {
     std::string bytes;

@@ -8,8 +8,10 @@
 #include "io.hpp"
 #include "run_program.hpp"
 #include "system.hpp"
+#include "text.hpp"
 
 using namespace std::string_literals;
+using testing_support::crlf;
 
 namespace {
 
@@ -74,17 +76,6 @@ TEST_P(Filters, WriteTheExpectedText) {
 
 std::string name_of(const ::testing::TestParamInfo<FilterCase>& info) {
     return info.param.name;
-}
-
-// The same text with every newline written as CR LF.
-std::string crlf(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
 }
 
 const std::string bom = "\xEF\xBB\xBF";

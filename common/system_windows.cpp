@@ -601,23 +601,9 @@ void report_truncated_mappings() {
     ::AddVectoredExceptionHandler(1, on_in_page_error);
 }
 
+// Windows has no call that copies between two files by itself.
 std::ptrdiff_t copy(int from, int to, std::size_t length, bool& write_failed) {
-    write_failed = false;
-    char block[64 * 1024];
-    std::ptrdiff_t got = read(from, block, std::min(length, sizeof block));
-    if (got <= 0)
-        return got;
-    for (std::size_t done = 0; done < static_cast<std::size_t>(got);) {
-        std::ptrdiff_t put = write(to, block + done, static_cast<std::size_t>(got) - done);
-        if (put <= 0) {
-            if (put == 0)
-                errno = EIO;
-            write_failed = true;
-            return -1;
-        }
-        done += static_cast<std::size_t>(put);
-    }
-    return got;
+    return fallback::copy(from, to, length, write_failed);
 }
 
 std::string error_text(int error) {
@@ -625,10 +611,7 @@ std::string error_text(int error) {
 }
 
 const char* find_last(const char* data, char byte, std::size_t size) {
-    while (size > 0)
-        if (data[--size] == byte)
-            return data + size;
-    return nullptr;
+    return fallback::find_last(data, byte, size);
 }
 
 std::vector<std::string> start(int argc, char** argv, std::string& name) {

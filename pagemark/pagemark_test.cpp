@@ -7,8 +7,10 @@
 #include "pagemark.hpp"
 #include "program.hpp"
 #include "sequence.hpp"
+#include "text.hpp"
 
 using namespace std::string_literals;
+using testing_support::crlf;
 
 namespace {
 
@@ -21,17 +23,6 @@ std::string filter(const std::string& input, std::size_t chunk = seq::LineReader
 
 const std::string long_x(300, 'x');
 const std::string mark = "\xEF\xBB\xBF"; // a UTF-8 byte-order mark
-
-// The same text with every newline turned into CR LF.
-std::string crlf(const std::string& text) {
-    std::string result;
-    for (char c : text) {
-        if (c == '\n')
-            result += '\r';
-        result += c;
-    }
-    return result;
-}
 
 struct Case {
     const char* name;

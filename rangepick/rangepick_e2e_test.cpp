@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "run_program.hpp"
+#include "text.hpp"
 
 using namespace std::string_literals;
+using testing_support::crlf;
 using testing_support::RunOptions;
 using testing_support::TempDir;
 
@@ -19,17 +21,6 @@ const std::string three =
 const std::string seq1 = "\nMon 1\nFirst 10\nb1\n";
 const std::string seq2 = "Tue 2\nSecond 20\nb2\n";
 const std::string seq3 = "Wed 3\nThird 30\nb3\n";
-
-// Turns every newline of a text into CR LF.
-std::string crlf(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
-}
 
 std::string report(int selected, int total) {
     return "00reader.txt is created (" + std::to_string(selected) + " from " +

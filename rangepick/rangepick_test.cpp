@@ -6,9 +6,11 @@
 #include "program.hpp"
 #include "rangepick.hpp"
 #include "run_program.hpp"
+#include "text.hpp"
 
 using namespace std::string_literals;
 using rangepick::Range;
+using testing_support::crlf;
 
 namespace {
 
@@ -149,17 +151,6 @@ TEST(CopySequences, RoutesEveryLine) {
     for (const auto& c : cases)
         for (std::size_t chunk : {3u, 4096u})
             expect_copy(c, chunk);
-}
-
-// Turns every newline of a text into CR LF.
-std::string crlf(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
 }
 
 const std::string mark = "\xEF\xBB\xBF";

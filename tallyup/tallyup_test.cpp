@@ -8,9 +8,11 @@
 #include "run_program.hpp"
 #include "sequence.hpp"
 #include "tallyup.hpp"
+#include "text.hpp"
 #include "writer.hpp"
 
 using namespace std::string_literals;
+using testing_support::crlf;
 
 namespace {
 
@@ -149,17 +151,6 @@ TEST_P(Renumber, WritesTheFileWithItsTitlesRenumbered) {
 const std::string worked = "\nMon A\nBasic warmup 7\nheads star thru\n\f\n"
                            "Tue B\nPlus practice 3\nsides pass thru\n";
 const std::string long_date = "Wed " + std::string(2996, 'd') + "\n";
-
-// Turns every newline of a text into CR LF.
-std::string crlf(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
-}
 
 const std::string mark = "\xEF\xBB\xBF";
 

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "run_program.hpp"
+#include "text.hpp"
 
+using testing_support::crlf;
 using testing_support::program_path;
 using testing_support::run_program;
 using testing_support::RunOptions;
@@ -39,16 +41,6 @@ const std::string sample = std::string("\n") +
                            "Untitled\n"
                            "Basic 12\n"
                            "ALLEMANDE LEFT 9";
-
-std::string crlf(const std::string& text) {
-    std::string twin;
-    for (char c : text) {
-        if (c == '\n')
-            twin += '\r';
-        twin += c;
-    }
-    return twin;
-}
 
 std::string lf(const std::string& text) {
     std::string plain;
