@@ -422,10 +422,17 @@ TEST(Writer, TakesBytesAssembledInItsBuffer) {
         EXPECT_TRUE(out.at_line_start());
         ASSERT_TRUE(out.close());
     }
+    ASSERT_TRUE(seq::sys::seek(fd, 0));
     std::string written(expected.size() + 10, '\0');
-    ssize_t n = pread(fd, written.data(), written.size(), 0);
-    close(fd);
-    written.resize(static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+    std::size_t size = 0;
+    while (size < written.size()) {
+        std::ptrdiff_t n = seq::sys::read(fd, written.data() + size, written.size() - size);
+        if (n <= 0)
+            break;
+        size += static_cast<std::size_t>(n);
+    }
+    seq::sys::close(fd);
+    written.resize(size);
     EXPECT_EQ(written, expected);
 }
 

@@ -475,6 +475,8 @@ TEST(RangepickFaults, NoTemporaryCopyEndsTheRun) {
 // input read once needs no folder for temporary files, and the report still
 // names the true number of sequences.
 TEST(RangepickFaults, AnInputReadOnceNeedsNoCopy) {
+    if (!std::filesystem::exists("/dev/stdin"))
+        GTEST_SKIP() << "no /dev/stdin on this system";
     struct Case {
         const char* range;
         std::string err;
