@@ -16,6 +16,7 @@
 #include "io.hpp"
 #include "line.hpp"
 #include "line_reader.hpp"
+#include "program.hpp"
 #include "run_program.hpp"
 #include "sequence.hpp"
 #include "system.hpp"
@@ -303,6 +304,46 @@ TEST(LineReaderDeathTest, ReportsAFileTruncatedWhileMapped) {
         },
         ::testing::ExitedWithCode(1), "read error: the input file shrank while it was read");
     seq::sys::close(fd);
+}
+
+// A file cut short past the mapped window is a read error too, with the
+// same words, not an early end: the lines that were lost would otherwise go
+// missing from the output of a run that says it succeeded.
+TEST(LineReader, ReportsAFileCutShortBeyondItsWindow) {
+    const std::size_t page = page_size();
+    testing_support::TempDir dir;
+    const std::string path = dir.file("shrinking");
+    std::string content;
+    while (content.size() < 4 * page)
+        content += std::string(99, 'x') + "\n";
+    dir.write("shrinking", content);
+    int fd = seq::open_input(path);
+    ASSERT_GE(fd, 0);
+    std::string got;
+    int error = 0;
+    std::error_code refused;
+    {
+        LineReader reader(fd, page, page);
+        std::string_view line;
+        if (reader.next(line))
+            got += line;
+        std::filesystem::resize_file(path, 2 * page, refused);
+        while (!refused && reader.next(line))
+            got += line;
+        error = reader.error();
+    }
+    seq::sys::close(fd);
+    if (refused)
+        GTEST_SKIP() << "this system does not cut short a file that is mapped: "
+                     << refused.message();
+    EXPECT_EQ(error, seq::input_shrank);
+    EXPECT_LE(got.size(), 2 * page);
+    EXPECT_EQ(got, content.substr(0, got.size()));
+
+    std::string said;
+    seq::Writer err(&said);
+    seq::Messages(err, "tailclip").read_error("standard input", error);
+    EXPECT_EQ(said, "tailclip: read error: the input file shrank while it was read\n");
 }
 
 TEST(LineReader, ReadsFromADescriptorAcrossItsBlock) {

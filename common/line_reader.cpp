@@ -100,11 +100,15 @@ bool LineReader::map_next_window() {
         error_ = errno;
         return false;
     }
-    // The file is read as long as it was when reading began. A file that
-    // shrank meanwhile ends where it now ends, as a read would.
+    // The file is read as long as it was when reading began. One that has
+    // meanwhile become too short to reach that end has lost lines the
+    // output would miss: a read error.
     auto size = std::min(info.size, end_offset_);
-    if (next_offset_ >= size)
+    if (next_offset_ >= size) {
+        if (next_offset_ < end_offset_)
+            error_ = input_shrank;
         return false;
+    }
     auto length = static_cast<std::size_t>(std::min<std::uint64_t>(block_, size - next_offset_));
     const char* window = sys::map(fd_, next_offset_, length);
     if (window == nullptr) {
@@ -186,6 +190,10 @@ std::size_t LineReader::refill(std::size_t at, std::size_t want) {
         error_ = errno;
         return 0;
     }
+    // A regular file that ends before the size it had when reading began
+    // has been cut short meanwhile.
+    if (n == 0 && regular_)
+        error_ = input_shrank;
     read_total_ += static_cast<std::uint64_t>(n);
     return static_cast<std::size_t>(n);
 }

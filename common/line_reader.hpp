@@ -21,6 +21,10 @@
 
 namespace seq {
 
+// The error() of a regular file cut short while it was read, which no longer
+// reaches the size it had when reading began. No errno value is negative.
+inline constexpr int input_shrank = -1;
+
 class LineReader {
   public:
     static constexpr std::size_t default_block = 128 * 1024;
@@ -64,7 +68,8 @@ class LineReader {
     // not mixed with next() and next_lines().
     bool next_block(std::string_view& bytes);
 
-    // The errno of a failed read, or 0 when the input simply ended.
+    // The errno of a failed read, `input_shrank`, or 0 when the input
+    // simply ended.
     int error() const { return error_; }
 
     // True when the last line handed out ended with a newline.

@@ -46,6 +46,11 @@ void Messages::warn(std::string_view text) {
 }
 
 void Messages::read_error(std::string_view name, int error) {
+    // The same words as when the cut falls inside a mapped window.
+    if (error == input_shrank) {
+        warn("read error: the input file shrank while it was read");
+        return;
+    }
     std::string line = "read error: ";
     line.append(name).append(": ").append(sys::error_text(error));
     warn(line);

@@ -63,7 +63,8 @@ class Messages {
     std::string_view program() const { return program_; }
     // "<program>: <text>"
     void warn(std::string_view text);
-    // "<program>: read error: <name>: <reason>"
+    // "<program>: read error: <name>: <reason>"; for `input_shrank`,
+    // "<program>: read error: the input file shrank while it was read".
     void read_error(std::string_view name, int error);
     // "<program>: write error: <reason>", or with a name before the reason.
     void write_error(int error, std::string_view name = {});
