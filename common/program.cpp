@@ -48,7 +48,7 @@ void Messages::warn(std::string_view text) {
 void Messages::read_error(std::string_view name, int error) {
     // The same words as when the cut falls inside a mapped window.
     if (error == input_shrank) {
-        warn("read error: the input file shrank while it was read");
+        warn(sys::shrank_message.substr(2, sys::shrank_message.size() - 3));
         return;
     }
     std::string line = "read error: ";

@@ -14,15 +14,13 @@ namespace seq::scan {
 
 namespace {
 
+using parts::date_line_at;
+
 std::size_t newline_plain(std::string_view text, std::size_t from) {
     for (std::size_t at = from; at < text.size(); ++at)
         if (text[at] == '\n')
             return at;
     return none;
-}
-
-bool date_line_at(std::string_view lines, std::size_t at) {
-    return is_date_line(lines.substr(at));
 }
 
 std::size_t date_line_plain(std::string_view lines, std::size_t from, std::int64_t& newlines) {

@@ -1,11 +1,11 @@
 #pragma once
 // The scans the programs run over runs of lines, in one place.
 //
-// Each scan has two implementations: a plain loop, which is the reference,
-// and a fast one that uses the processor's vector instructions where it has
-// them (scan_x86.cpp; on other processors the fast one is the plain one).
-// The fast one is chosen once, when the program starts. Tests run the same
-// table of cases against both, so the fast one is held to the reference.
+// Each scan has several implementations: a plain loop, which is the
+// reference; one built on the C library's memchr, which every processor
+// runs; and, on x86-64, SSE2 and AVX2 ones (scan_x86.cpp). The fastest the
+// processor runs is chosen once, when the program starts. Tests run the
+// same table of cases against every one, so each is held to the reference.
 // Programs call the free functions below and never see vector code.
 //
 // Every scan takes a text and a position to start from and returns the
@@ -75,8 +75,7 @@ struct Scans {
 const Scans& reference();
 // The fastest this processor runs.
 const Scans& fastest();
-// Both, for tests; the fastest is the reference again where the processor
-// has no vector unit that the scans use.
+// Every implementation this processor runs, the reference first, for tests.
 std::span<const Scans* const> all();
 
 namespace detail {
@@ -144,14 +143,6 @@ inline std::size_t words_either_case(std::string_view text, std::size_t from,
                                      std::span<const std::string_view> words,
                                      std::span<std::size_t> found) {
     return chosen().words_either_case(text, from, words, found);
-}
-
-// The first place at or after `from` where one of `words` starts.
-inline std::size_t next_word_either_case(std::string_view text, std::size_t from,
-                                         std::span<const std::string_view> words) {
-    std::size_t found = none;
-    words_either_case(text, from, words, {&found, 1});
-    return found;
 }
 
 inline void lower_capitals(std::string_view text, char* out) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "scan.hpp"
+#include "sequence.hpp"
 
 namespace seq::scan::parts {
 
@@ -39,6 +40,11 @@ std::size_t words_either_case_plain(std::string_view text, std::size_t from,
                                     std::span<const std::string_view> words,
                                     std::span<std::size_t> found);
 void lower_capitals_plain(std::string_view text, char* out);
+
+// True when a date line starts at `at` of a run of lines.
+inline bool date_line_at(std::string_view lines, std::size_t at) {
+    return is_date_line(lines.substr(at));
+}
 
 // True when the facing mark of a picture designator stands at `at` (2 or
 // later) of `text`.

@@ -15,13 +15,11 @@ namespace seq::scan {
 
 namespace {
 
+using parts::date_line_at;
+
 bool has_avx2() {
     static const bool avx2 = __builtin_cpu_supports("avx2");
     return avx2;
-}
-
-bool date_line_at(std::string_view lines, std::size_t at) {
-    return is_date_line(lines.substr(at));
 }
 
 // Most lines are short: a few 16-byte compares find a newline without a

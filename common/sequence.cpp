@@ -1,9 +1,6 @@
 #include "sequence.hpp"
 
-#include <algorithm>
-#include <bit>
 #include <climits>
-#include <cstring>
 
 #include "scan.hpp"
 

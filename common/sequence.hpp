@@ -15,14 +15,13 @@ inline bool is_separator_line(std::string_view line) {
 }
 
 // In a run of whole lines that starts at a line start, the offset of the
-// first separator line at or after `from`, or npos. It looks only for form
-// feeds, so runs of ordinary lines are passed over at memchr speed.
+// first separator line at or after `from`, or npos (a scan of scan.hpp).
 std::size_t find_separator_line(std::string_view lines, std::size_t from = 0);
 
 // As above, but the separator line that comes after `skip` others (none
 // when `skip` is 0 or less): `skip` is lowered by every separator line passed
-// over, so with npos it tells how many there were short. A program that needs only the n-th
-// separator line is spared a call per sequence; 64 bytes are looked at per step.
+// over, so with npos it tells how many there were short. A program that
+// needs only the n-th separator line is spared a call per sequence.
 std::size_t find_separator_line(std::string_view lines, std::size_t from, std::int64_t& skip);
 
 // The number of separator lines in a run of whole lines.

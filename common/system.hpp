@@ -72,6 +72,9 @@ void unmap(const char* data, std::size_t length);
 // reader ends the program with "<program>: read error: the input file
 // shrank while it was read" and status 1, instead of a crash.
 void report_truncated_mappings();
+// What follows the program's name in that message, whole line.
+inline constexpr std::string_view shrank_message =
+    ": read error: the input file shrank while it was read\n";
 
 // Copies up to `length` bytes from the offset of `from` to that of `to`,
 // inside the system where it can. Returns the count, 0 at the end of `from`,

@@ -45,10 +45,9 @@ void fill(const struct stat& st, FileInfo& info) {
 // calls: two writes and _exit. Output not yet written is lost either way;
 // the message and the status tell that the run failed.
 void on_bus_error(int) {
-    static constexpr char message[] = ": read error: the input file shrank while it was read\n";
     const char* name = program_name();
     (void)!::write(STDERR_FILENO, name, std::strlen(name));
-    (void)!::write(STDERR_FILENO, message, sizeof message - 1);
+    (void)!::write(STDERR_FILENO, shrank_message.data(), shrank_message.size());
     ::_exit(1);
 }
 

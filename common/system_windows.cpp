@@ -175,12 +175,12 @@ LONG WINAPI on_in_page_error(EXCEPTION_POINTERS* exception) {
     const void* address = reinterpret_cast<const void*>(record->ExceptionInformation[1]);
     if (::VirtualQuery(address, &memory, sizeof memory) == 0 || memory.Type != MEM_MAPPED)
         return EXCEPTION_CONTINUE_SEARCH;
-    static constexpr char message[] = ": read error: the input file shrank while it was read\n";
     const char* name = program_name();
     DWORD ignored;
     HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
     ::WriteFile(error, name, static_cast<DWORD>(std::strlen(name)), &ignored, nullptr);
-    ::WriteFile(error, message, sizeof message - 1, &ignored, nullptr);
+    ::WriteFile(error, shrank_message.data(), static_cast<DWORD>(shrank_message.size()), &ignored,
+                nullptr);
     ::ExitProcess(1);
 }
 

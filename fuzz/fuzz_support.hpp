@@ -7,10 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 namespace fuzz_support {
@@ -65,29 +63,5 @@ inline bool opens_with_weekday(std::string_view line) {
             return true;
     return false;
 }
-
-// Sends standard error to /dev/null while it lives, for calls whose
-// diagnostics are expected by the hundred thousand; a failed check after it
-// has ended still reaches the terminal.
-class QuietStderr {
-  public:
-    QuietStderr() {
-        static const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        saved_ = ::dup(STDERR_FILENO);
-        if (null_fd >= 0)
-            ::dup2(null_fd, STDERR_FILENO);
-    }
-    ~QuietStderr() {
-        if (saved_ >= 0) {
-            ::dup2(saved_, STDERR_FILENO);
-            ::close(saved_);
-        }
-    }
-    QuietStderr(const QuietStderr&) = delete;
-    QuietStderr& operator=(const QuietStderr&) = delete;
-
-  private:
-    int saved_ = -1;
-};
 
 } // namespace fuzz_support

@@ -61,7 +61,6 @@ class Input {
     Input(const Input&) = delete;
     Input& operator=(const Input&) = delete;
 
-    const std::string& name() const { return name_; }
     seq::Messages& err() const { return err_; }
     // Opens the input for one pass, reporting what goes wrong; `fd` is set
     // when the result is ok. Every descriptor opened is given back to done().

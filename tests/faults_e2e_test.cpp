@@ -58,18 +58,12 @@ RunResult run_filter(const Filter& filter, const std::string& input_path,
     return run_program(program_path(filter.name), options);
 }
 
-std::string quoted(const std::string& text) {
-    std::string result = "'";
-    result.append(text).push_back('\'');
-    return result;
-}
-
 // The shell command line that runs a filter on the file `input`.
 std::string command_line(const Filter& filter, const std::string& input) {
     std::string command = testing_support::shell_command(filter.name);
     for (const auto& arg : filter.args)
-        command.append(" ").append(quoted(arg == "IN" ? input : arg));
-    return command.append(" < ").append(quoted(input));
+        command.append(" ").append(testing_support::shell_quoted(arg == "IN" ? input : arg));
+    return command.append(" < ").append(testing_support::shell_quoted(input));
 }
 
 std::string label(const Filter& filter) {

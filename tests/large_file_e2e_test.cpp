@@ -199,13 +199,6 @@ class TailCheck : public Check {
     std::string tail_, last_;
 };
 
-std::string quoted(const std::string& text) {
-    std::string result = "'";
-    for (char c : text)
-        result += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return result + "'";
-}
-
 // Runs a shell command line and checks its standard output as it streams.
 // Returns what differs (empty when nothing does) and the exit status.
 std::pair<std::string, int> check_output(const std::string& command, Check& check) {
@@ -255,7 +248,8 @@ TEST(LargeFile, EveryReaderGoesPastTwoGibibytes) {
     ASSERT_GT(std::filesystem::file_size(big), std::uint64_t{1} << 31);
     const std::string errors = dir.file("stderr");
     auto command = [&](const std::string& name, const std::string& args) {
-        return testing_support::shell_command(name) + " " + args + " 2>" + quoted(errors);
+        return testing_support::shell_command(name) + " " + args + " 2>" +
+               testing_support::shell_quoted(errors);
     };
 
     // twocol lists the file beside itself: twice its size and " | " in the
@@ -273,12 +267,13 @@ TEST(LargeFile, EveryReaderGoesPastTwoGibibytes) {
         std::shared_ptr<Check> check;
     };
     const Stream streams[] = {
-        {"tallyup", quoted(big),
+        {"tallyup", testing_support::shell_quoted(big),
          std::make_shared<StreamCheck>(sequence_file({.count = count, .numbered = true}))},
-        {"chainup", quoted(big), std::make_shared<StreamCheck>(sequence_file({.count = count}))},
-        {"twocol", quoted(big) + " " + quoted(big),
+        {"chainup", testing_support::shell_quoted(big),
+         std::make_shared<StreamCheck>(sequence_file({.count = count}))},
+        {"twocol", testing_support::shell_quoted(big) + " " + testing_support::shell_quoted(big),
          std::make_shared<TailCheck>(2 * size + 2 * lines, twocol_tail)},
-        {"pagemark", "< " + quoted(big),
+        {"pagemark", "< " + testing_support::shell_quoted(big),
          std::make_shared<StreamCheck>(sequence_file({.count = count, .first_line = "\f\n"}))},
     };
     for (const Stream& stream : streams) {

@@ -55,17 +55,6 @@ bool built_here(const std::string& program) {
     return where.parent_path() == bin;
 }
 
-std::string shell_quoted(const std::string& word) {
-    std::string quoted = "'";
-    for (char c : word) {
-        if (c == '\'')
-            quoted += "'\\''";
-        else
-            quoted += c;
-    }
-    return quoted + "'";
-}
-
 } // namespace
 
 RunResult run_program(const std::string& program, const RunOptions& options) {

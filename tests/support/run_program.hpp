@@ -41,6 +41,19 @@ std::string program_path(const std::string& name);
 // settings never change a test.
 RunResult run_program(const std::string& program, const RunOptions& options);
 
+// A word as a POSIX shell reads it back unchanged: in single quotes, each
+// quote in it closed, escaped and reopened.
+inline std::string shell_quoted(const std::string& word) {
+    std::string quoted = "'";
+    for (char c : word) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    return quoted + "'";
+}
+
 // The command that starts a built program from a shell command line: its
 // path, quoted, behind the launcher of a cross build (an emulator), if any.
 std::string shell_command(const std::string& name);
