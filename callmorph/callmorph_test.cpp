@@ -1,6 +1,7 @@
 #include <climits>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -245,7 +246,10 @@ TEST(Switch, ExchangesTheFirstHeadAndSideWords) {
 
 // The exchange as a plain list of first-occurrence replacements, to hold the
 // faster one to on lines built from pieces of the words and their neighbours.
-TEST(Switch, AgreesWithPlainReplacementsOnMixedWords) {
+// The exchange as plain text replacements, one after the other: the first
+// occurrence of each pattern in the line as the replacements before it left
+// it.
+std::string replaced_plainly(std::string line) {
     const std::pair<std::string_view, std::string_view> steps[] = {
         {"HEADS", "TMPSS"},         {"heads", "tmpss"},         {"SIDES", "HEADS"},
         {"sides", "heads"},         {"TMPSS", "SIDES"},         {"tmpss", "sides"},
@@ -256,23 +260,63 @@ TEST(Switch, AgreesWithPlainReplacementsOnMixedWords) {
         {"HEADLINER", "TMPSLINER"}, {"headliner", "tmpsliner"}, {"SIDELINER", "HEADLINER"},
         {"sideliner", "headliner"}, {"TMPSLINER", "SIDELINER"}, {"tmpsliner", "sideliner"},
         {"outheads", "outsides"}};
-    const std::string_view pieces[] = {"HEAD", "head", "SIDE", "side",  "TMP",   "tmp",   "S",
-                                       "s",    " BOY", " boy", " GIRL", " girl", "LINER", "liner",
-                                       "out",  "D",    "P",    "E",     "I",     "M",     "A",
-                                       "d",    "e",    " ",    "x"};
-    std::uint32_t seed = 12345;
+    for (auto [pattern, replacement] : steps)
+        if (std::size_t at = line.find(pattern); at != std::string::npos)
+            line.replace(at, replacement.size(), replacement);
+    return line;
+}
+
+// A line of pieces picked at random.
+std::string random_line(std::uint32_t& seed, std::span<const std::string_view> pieces,
+                        unsigned most) {
     auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    std::string line;
+    for (unsigned count = next() % most; count > 0; --count)
+        line += pieces[next() % pieces.size()];
+    return line;
+}
+
+// Key words, the bytes that patterns have around them, and bytes that make
+// a key word overlap another ("TMP" and "IDE").
+const std::string_view word_pieces[] = {"HEAD", "head", "SIDE", "side",  "TMP",   "tmp",   "S",
+                                        "s",    " BOY", " boy", " GIRL", " girl", "LINER", "liner",
+                                        "out",  "D",    "P",    "E",     "I",     "M",     "A",
+                                        "d",    "e",    " ",    "x",     "IDE"};
+
+// Whole patterns, a key word or two a line with other bytes between them,
+// few and many: like call text, where key words mostly stand apart, and
+// where one line may hold the same pattern twice.
+const std::string_view pattern_pieces[] = {
+    "HEADS",     "heads",     "SIDES",    "sides",     "HEAD BOY", "side girl",
+    "HEADLINER", "sideliner", "outheads", "TMPSS",     "TMPSIDE",  "HEAD",
+    " ",         "xx",        "xxxxx",    "xxxxxxxxx", "\r"};
+
+TEST(Switch, AgreesWithPlainReplacementsOnMixedWords) {
+    std::uint32_t seed = 12345;
     for (int round = 0; round < 20000; ++round) {
-        std::string line;
-        for (unsigned count = next() % 12; count > 0; --count)
-            line += pieces[next() % std::size(pieces)];
-        std::string expected = line;
-        for (auto [pattern, replacement] : steps)
-            if (std::size_t at = expected.find(pattern); at != std::string::npos)
-                expected.replace(at, replacement.size(), replacement);
+        std::string line = random_line(seed, word_pieces, 12);
         std::string text = line;
         callmorph::switch_heads_sides(text);
-        ASSERT_EQ(text, expected) << line;
+        ASSERT_EQ(text, replaced_plainly(line)) << line;
+    }
+}
+
+// Whole runs of lines go another way than a line on its own: key words are
+// found in the run, and a line whose key words stand apart takes a shorter
+// way. Both agree with the plain replacements, line by line, whatever the
+// line ends.
+TEST(Switch, RunsOfLinesAgreeWithPlainReplacements) {
+    std::uint32_t seed = 777;
+    for (int round = 0; round < 300; ++round) {
+        std::string input, expected;
+        for (int k = 0; k < 40; ++k) {
+            std::string line = k % 2 == 0 ? random_line(seed, word_pieces, 16)
+                                          : random_line(seed, pattern_pieces, 6);
+            std::string_view end = (seed >> 20) % 3 == 0 ? "\r\n" : "\n";
+            input += line + std::string(end);
+            expected += replaced_plainly(line) + std::string(end);
+        }
+        ASSERT_EQ(filter("switchhs", input), expected) << input;
     }
 }
 

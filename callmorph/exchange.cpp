@@ -51,7 +51,7 @@ unsigned key_word_at(std::string_view text, std::size_t start) {
     // At most one spelling matches; all are tried, which costs no branch.
     unsigned key = 0;
     for (auto [word, bit] : key_spellings)
-        key |= four == four_bytes(word) ? bit : 0;
+        key |= static_cast<unsigned>(four == four_bytes(word)) * bit;
     return key;
 }
 
@@ -152,14 +152,6 @@ constexpr auto arounds = [] {
     return std::pair{all, count};
 }();
 
-// For each byte, those whose bytes after the key word begin with it.
-constexpr std::array<std::uint32_t, 256> arounds_after = [] {
-    std::array<std::uint32_t, 256> masks{};
-    for (std::size_t k = 0; k < arounds.second; ++k)
-        masks[static_cast<unsigned char>(arounds.first[k].after[0])] |= 1u << k;
-    return masks;
-}();
-
 // How far the bytes around a key word reach before it and after it.
 constexpr std::size_t reach_before = [] {
     std::size_t most = 0;
@@ -173,40 +165,6 @@ constexpr std::size_t reach_after = [] {
         most = std::max(most, step.after.size());
     return most;
 }();
-
-// True when `bytes` stand at `at` of the text. The texts are a few bytes
-// long: a plain loop beats a library call.
-bool same_bytes(std::string_view text, std::size_t at, std::string_view bytes) {
-    if (at + bytes.size() > text.size())
-        return false;
-    for (std::size_t k = 0; k < bytes.size(); ++k)
-        if (text[at + k] != bytes[k])
-            return false;
-    return true;
-}
-
-// The steps whose patterns have the bytes that stand around the key word at
-// `start`, whatever key it is.
-std::uint32_t steps_around(std::string_view text, std::size_t start) {
-    if (start + 4 >= text.size())
-        return 0;
-    std::uint32_t steps = 0;
-    for (std::uint32_t candidates = arounds_after[static_cast<unsigned char>(text[start + 4])];
-         candidates != 0; candidates &= candidates - 1) {
-        const Around& around =
-            arounds.first[static_cast<std::size_t>(std::countr_zero(candidates))];
-        if (start >= around.before.size() &&
-            same_bytes(text, start - around.before.size(), around.before) &&
-            same_bytes(text, start + 4, around.after))
-            steps |= around.steps;
-    }
-    return steps;
-}
-
-// The steps that can change a key word now.
-std::uint32_t steps_of(const Exchange::KeyWord& word) {
-    return steps_of_key[static_cast<std::size_t>(std::countr_zero(word.key))] & word.steps_around;
-}
 
 // Whether a key word can start `distance` bytes after another one and
 // overlap it: some two spellings agree on the bytes they share.
@@ -236,14 +194,265 @@ constexpr auto overlap_distances = [] {
     return std::pair{distances, count};
 }();
 
+// The bytes around a key word as numbers, to compare several at once: the
+// four before it and the eight after it, in the order of the text, with
+// zeros past either end of it. No pattern holds a zero byte.
+struct Surroundings {
+    std::uint32_t before;
+    std::uint64_t after;
+};
+
+static_assert(reach_before <= 4 && reach_after <= 8);
+
+template <class Number> Number read(const char* bytes) {
+    Number number;
+    std::memcpy(&number, bytes, sizeof number);
+    return number;
+}
+
+// Near either end of the text, byte by byte.
+[[gnu::noinline]] Surroundings surroundings_near_an_end(std::string_view text, std::size_t start) {
+    std::array<char, sizeof(Surroundings::before)> before{};
+    std::array<char, sizeof(Surroundings::after)> after{};
+    for (std::size_t k = 1; k <= before.size() && k <= start; ++k)
+        before[before.size() - k] = text[start - k];
+    for (std::size_t k = 0; k < after.size() && start + 4 + k < text.size(); ++k)
+        after[k] = text[start + 4 + k];
+    return {std::bit_cast<std::uint32_t>(before), std::bit_cast<std::uint64_t>(after)};
+}
+
+Surroundings surroundings_of(std::string_view text, std::size_t start) {
+    constexpr std::size_t before = sizeof(Surroundings::before);
+    constexpr std::size_t after = sizeof(Surroundings::after);
+    if (start < before || start + 4 + after > text.size())
+        return surroundings_near_an_end(text, start);
+    return {read<std::uint32_t>(text.data() + start - before),
+            read<std::uint64_t>(text.data() + start + 4)};
+}
+
+// A test of the bytes around a key word: those under the masks must be the
+// values. The masks cover bytes right before the word and right after it.
+struct AroundTest {
+    std::uint32_t before_mask = 0;
+    std::uint32_t before_value = 0;
+    std::uint64_t after_mask = 0;
+    std::uint64_t after_value = 0;
+
+    // Both halves at once, which costs no branch.
+    bool fits(const Surroundings& around) const {
+        return (std::uint64_t{(around.before & before_mask) ^ before_value} |
+                ((around.after & after_mask) ^ after_value)) == 0;
+    }
+};
+
+constexpr AroundTest around_test(std::string_view before, std::string_view after) {
+    std::array<char, 4> before_mask{}, before_value{};
+    std::array<char, 8> after_mask{}, after_value{};
+    for (std::size_t k = 0; k < before.size(); ++k) {
+        before_mask[before_mask.size() - before.size() + k] = '\xff';
+        before_value[before_value.size() - before.size() + k] = before[k];
+    }
+    for (std::size_t k = 0; k < after.size(); ++k) {
+        after_mask[k] = '\xff';
+        after_value[k] = after[k];
+    }
+    return {std::bit_cast<std::uint32_t>(before_mask), std::bit_cast<std::uint32_t>(before_value),
+            std::bit_cast<std::uint64_t>(after_mask), std::bit_cast<std::uint64_t>(after_value)};
+}
+
+// The bytes around the key words of the patterns, as tests.
+constexpr auto around_tests = [] {
+    std::array<AroundTest, arounds.first.size()> tests{};
+    for (std::size_t k = 0; k < arounds.second; ++k)
+        tests[k] = around_test(arounds.first[k].before, arounds.first[k].after);
+    return tests;
+}();
+
+// The context of a key word: which of the bytes around the key words of the
+// patterns stand around it, a bit each in the order of `arounds`.
+static_assert(arounds.second <= 10);
+constexpr std::size_t contexts = std::size_t{1} << arounds.second;
+
+unsigned context_of(const Surroundings& around) {
+    unsigned context = 0;
+    for (std::size_t k = 0; k < arounds.second; ++k)
+        context |= static_cast<unsigned>(around_tests[k].fits(around)) << k;
+    return context;
+}
+
+// The steps whose patterns fit a context, whatever the key.
+constexpr auto steps_of_context = [] {
+    std::array<std::uint32_t, contexts> masks{};
+    for (std::size_t context = 0; context < contexts; ++context)
+        for (std::size_t k = 0; k < arounds.second; ++k)
+            if (context >> k & 1u)
+                masks[context] |= arounds.first[k].steps;
+    return masks;
+}();
+
+// The steps that can change a key word now.
+std::uint32_t steps_of(const Exchange::KeyWord& word) {
+    return steps_of_key[static_cast<std::size_t>(std::countr_zero(word.key))] & word.steps_around;
+}
+
+// The tests that find whether a key word could ever come to overlap one
+// that changes: for each key word that can stand at each such distance from
+// some other, a test of the bytes it would have outside the changing one.
+constexpr bool overlaps_some_word(std::string_view word, int distance) {
+    for (auto [other, bit] : key_spellings) {
+        bool agree = true;
+        for (int k = 0; k < 4; ++k)
+            if (k - distance >= 0 && k - distance < 4 &&
+                other[static_cast<std::size_t>(k)] != word[static_cast<std::size_t>(k - distance)])
+                agree = false;
+        if (agree)
+            return true;
+    }
+    return false;
+}
+
+// A key word that changes makes the others near it be found again when the
+// bytes around them take in its own; those bytes reach as far as the bytes
+// an overlapping key word would have outside it, so a word's overlap test
+// stays true to the bytes around it until then.
+static_assert(std::all_of(overlap_distances.first.begin(),
+                          overlap_distances.first.begin() + overlap_distances.second, [](int d) {
+                              return (d > 0 ? d : -d) <= static_cast<int>(reach_before) &&
+                                     (d > 0 ? d : -d) <= static_cast<int>(reach_after);
+                          }));
+
+constexpr auto overlap_tests = [] {
+    std::array<AroundTest, overlap_distances.first.size() * std::size(key_spellings)> tests{};
+    std::size_t count = 0;
+    for (std::size_t d = 0; d < overlap_distances.second; ++d) {
+        int distance = overlap_distances.first[d];
+        auto shift = static_cast<std::size_t>(distance > 0 ? distance : -distance);
+        for (auto [word, bit] : key_spellings) {
+            if (!overlaps_some_word(word, distance))
+                continue;
+            if (distance > 0)
+                tests[count++] = around_test("", word.substr(4 - shift));
+            else
+                tests[count++] = around_test(word.substr(0, shift), "");
+        }
+    }
+    return std::pair{tests, count};
+}();
+
+bool may_overlap(const Surroundings& around) {
+    bool overlap = false;
+    for (std::size_t k = 0; k < overlap_tests.second; ++k)
+        overlap |= overlap_tests.first[k].fits(around);
+    return overlap;
+}
+
+// What a key word becomes when nothing else in its line is changed, by the
+// index of its spelling and its context: the steps that fit around it
+// change its key one after the other, and none changes the bytes around it.
+// The steps it takes, and the index of the spelling it ends with.
+struct Course {
+    std::uint32_t steps = 0;
+    std::uint8_t becomes = 0;
+};
+
+constexpr auto courses = [] {
+    std::array<std::array<Course, contexts>, std::size(key_spellings)> all{};
+    for (std::size_t key = 0; key < std::size(key_spellings); ++key) {
+        for (std::size_t context = 0; context < contexts; ++context) {
+            Course course;
+            unsigned bit = key_spellings[key].second;
+            for (std::size_t k = 0; k < std::size(steps); ++k) {
+                if (steps[k].key == bit && (steps_of_context[context] >> k & 1u)) {
+                    bit = steps[k].new_key;
+                    course.steps |= 1u << k;
+                }
+            }
+            course.becomes = static_cast<std::uint8_t>(std::countr_zero(bit));
+            all[key][context] = course;
+        }
+    }
+    return all;
+}();
+
+// How close two key words of a line may stand before the bytes around one
+// take in the other.
+constexpr std::size_t apart = 4 + std::max(reach_before, reach_after);
+
+// The spellings by the number of their bit.
+constexpr auto spelling_of_key = [] {
+    std::array<std::string_view, std::size(key_spellings)> spellings{};
+    for (auto [word, bit] : key_spellings)
+        spellings[static_cast<std::size_t>(std::countr_zero(bit))] = word;
+    return spellings;
+}();
+
+// The index of the spelling of a key word, by its first byte.
+constexpr auto key_by_first_byte = [] {
+    std::array<std::uint8_t, 256> keys{};
+    for (std::size_t k = 0; k < std::size(key_spellings); ++k)
+        keys[static_cast<unsigned char>(key_spellings[k].first[0])] = static_cast<std::uint8_t>(k);
+    return keys;
+}();
+static_assert([] {
+    for (auto [a, bit_a] : key_spellings)
+        for (auto [b, bit_b] : key_spellings)
+            if (bit_a != bit_b && a[0] == b[0])
+                return false;
+    return true;
+}());
+
+// The bit of the key word that the scan found at `start` of the text.
+unsigned key_bit(std::string_view text, std::size_t start) {
+    return 1u << key_by_first_byte[static_cast<unsigned char>(text[start])];
+}
+
+// Exchanges the key words of a line, the text's at `places`, in `out`, a
+// copy of the text, when none of them changes another: they stand apart,
+// no other key word could come to overlap one, and no step would change
+// two of them. At a step the general way changes the first key word that
+// the step fits; when no two words take the same step, each takes the
+// course it would take alone. False, leaving `out` as it was, otherwise.
+bool exchange_apart(std::string_view text, std::span<const std::size_t> places, char* out) {
+    std::uint32_t taken = 0;
+    for (std::size_t k = 0; k < places.size(); ++k) {
+        std::size_t start = places[k];
+        Surroundings around = surroundings_of(text, start);
+        auto key = static_cast<std::size_t>(std::countr_zero(key_bit(text, start)));
+        const Course& course = courses[key][context_of(around)];
+        if ((k > 0 && start < places[k - 1] + apart) || may_overlap(around) ||
+            (course.steps & taken) != 0) {
+            for (std::size_t done = 0; done < k; ++done)
+                std::memcpy(out + places[done], text.data() + places[done], 4);
+            return false;
+        }
+        taken |= course.steps;
+        std::memcpy(out + start, spelling_of_key[course.becomes].data(), 4);
+    }
+    return true;
+}
+
+// Hands each place of `words` in the text to `visit`, from left to right.
+template <class Visit> void each_place(std::string_view text, Visit visit) {
+    std::array<seq::scan::WordPlace, 64> found;
+    for (std::size_t from = 0;;) {
+        std::size_t count = seq::scan::words_either_case(text, from, key_words_small, found);
+        for (std::size_t k = 0; k < count; ++k)
+            visit(found[k]);
+        if (count < found.size())
+            return;
+        from = found.back().at + 1;
+    }
+}
+
 } // namespace
 
-// Every key word of the text, from left to right.
-void Exchange::find_key_words(std::string_view text) {
+// Every key word of a line of the text, from left to right.
+void Exchange::find_key_words(std::string_view text, std::size_t line_start, std::size_t line_end) {
     key_words_.clear();
-    auto starts = seq::scan::words_either_case_of(text, key_words_small);
-    for (std::size_t at = starts.next(0); at != seq::scan::none; at = starts.next(at + 1))
-        key_words_.push_back({at, key_word_at(text, at)});
+    each_place(text.substr(line_start, line_end - line_start), [&](seq::scan::WordPlace place) {
+        std::size_t start = line_start + place.at;
+        key_words_.push_back({start, key_word_at(text, start)});
+    });
 }
 
 // Notes the steps around each key word; returns those that can change one
@@ -251,7 +460,9 @@ void Exchange::find_key_words(std::string_view text) {
 std::uint32_t Exchange::steps_for_key_words(std::string_view text) {
     std::uint32_t to_try = 0;
     for (KeyWord& word : key_words_) {
-        word.steps_around = steps_around(text, word.start);
+        Surroundings around = surroundings_of(text, word.start);
+        word.steps_around = steps_of_context[context_of(around)];
+        word.may_overlap = may_overlap(around);
         to_try |= steps_of(word);
     }
     return to_try;
@@ -260,33 +471,26 @@ std::uint32_t Exchange::steps_for_key_words(std::string_view text) {
 // True when exchanging the key word `index` may have changed another key
 // word or the bytes around one, or made a new one: when another lies so
 // close that the bytes around it take in the changed ones, or a key word
-// now overlaps the changed one. In call text neither happens.
-bool Exchange::changes_around(std::string_view text, std::size_t index) const {
-    std::size_t changed = key_words_[index].start;
-    if (index > 0 && key_words_[index - 1].start + 4 + reach_after > changed)
-        return true;
-    if (index + 1 < key_words_.size() && key_words_[index + 1].start < changed + 4 + reach_before)
-        return true;
-    for (std::size_t k = 0; k < overlap_distances.second; ++k) {
-        int distance = overlap_distances.first[k];
-        if ((distance > 0 || changed >= static_cast<std::size_t>(-distance)) &&
-            key_word_at(text, changed + static_cast<std::size_t>(distance)) != 0)
-            return true;
-    }
-    return false;
-}
-
-void Exchange::apply(char* text, std::size_t size) {
-    find_key_words(std::string_view(text, size));
-    exchange_key_words(text, size);
+// could come to overlap the changed one. In call text neither happens.
+bool Exchange::changes_around(std::size_t index) const {
+    const KeyWord& changed = key_words_[index];
+    return (index > 0 && key_words_[index - 1].start + 4 + reach_after > changed.start) ||
+           (index + 1 < key_words_.size() &&
+            key_words_[index + 1].start < changed.start + 4 + reach_before) ||
+           changed.may_overlap;
 }
 
 // A step's pattern can only stand where its key word does, and only where
 // the bytes around that word are the pattern's: each step looks at the key
 // words it can change, and the leftmost one is the first occurrence. After
 // a change, only the changed word can take new steps, unless another key
-// word lies close by; then the key words are all found again.
-void Exchange::exchange_key_words(char* text, std::size_t size) {
+// word lies close by; then the key words of the line are all found again.
+//
+// The bytes around the key words are read in the whole text: past the
+// ends of their line they never fit a pattern, as no pattern holds a line
+// end. `line` tells where the line starts and ends in the text, which only
+// a new search needs.
+template <class Line> void Exchange::exchange_key_words(char* text, std::size_t size, Line line) {
     std::string_view view(text, size);
     std::uint32_t to_try = steps_for_key_words(view);
     while (to_try != 0) {
@@ -300,8 +504,9 @@ void Exchange::exchange_key_words(char* text, std::size_t size) {
             const Step& step = steps[number];
             std::memcpy(text + word.start, step.replacement.data() + step.offset, 4);
             word.key = step.new_key;
-            if (changes_around(view, index)) {
-                find_key_words(view);
+            if (changes_around(index)) {
+                auto [line_start, line_end] = line();
+                find_key_words(view, line_start, line_end);
                 to_try = steps_for_key_words(view) & later;
             } else {
                 to_try |= steps_of(word) & later;
@@ -311,27 +516,46 @@ void Exchange::exchange_key_words(char* text, std::size_t size) {
     }
 }
 
+void Exchange::apply(char* text, std::size_t size) {
+    find_key_words({text, size}, 0, size);
+    exchange_key_words(text, size, [size] { return std::pair{std::size_t{0}, size}; });
+}
+
 // The run is copied and each line that holds a key word is exchanged in
 // the copy, which goes out whole: no line changes its length. The key words
-// are found in the whole run, and those of a line handed to the exchange.
+// are found in the whole run and gathered line by line.
 void Exchange::run(const Run& run, seq::Writer& out) {
-    std::string_view lines = run.lines;
-    copy_.assign(lines);
-    auto starts = seq::scan::words_either_case_of(lines, key_words_small);
-    std::size_t key = starts.next(0);
-    while (key != seq::scan::none) {
-        std::size_t start = lines.rfind('\n', key);
-        start = start == std::string_view::npos ? 0 : start + 1;
-        std::string_view text = run.text_at(start, seq::scan::next_newline(lines, key));
-        // No key word holds a byte of a line end.
-        std::size_t end = start + text.size();
-        key_words_.clear();
-        for (; key < end; key = starts.next(key + 1))
-            key_words_.push_back({key - start, key_word_at(lines, key)});
-        exchange_key_words(copy_.data() + start, text.size());
-    }
+    copy_.assign(run.lines);
+    places_.clear();
+    each_place(run.lines, [&](seq::scan::WordPlace place) {
+        if (place.after_newline)
+            exchange_line(run);
+        places_.push_back(place.at);
+    });
+    exchange_line(run);
     out.put(copy_);
-    run.put_rest(out, lines.size());
+    run.put_rest(out, run.lines.size());
+}
+
+// Exchanges, in the copy of the run, the line that holds the key words
+// gathered, and forgets them. In call text nearly every such line holds
+// one key word or a few apart.
+void Exchange::exchange_line(const Run& run) {
+    if (!exchange_apart(run.lines, places_, copy_.data()))
+        exchange_gathered(run);
+    places_.clear();
+}
+
+// The general way, for the key words gathered.
+void Exchange::exchange_gathered(const Run& run) {
+    key_words_.clear();
+    for (std::size_t place : places_)
+        key_words_.push_back({place, key_bit(run.lines, place)});
+    exchange_key_words(copy_.data(), copy_.size(), [&] {
+        std::size_t start = seq::last_line_start(run.lines.substr(0, places_.front() + 1));
+        std::size_t newline = seq::scan::next_newline(run.lines, places_.back());
+        return std::pair{start, start + run.text_at(start, newline).size()};
+    });
 }
 
 void switch_heads_sides(std::string& text) {

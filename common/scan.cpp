@@ -131,14 +131,18 @@ std::size_t line_opening_library(std::string_view text, std::size_t from, std::s
 
 std::size_t words_either_case_plain(std::string_view text, std::size_t from,
                                     std::span<const std::string_view> words,
-                                    std::span<std::size_t> found) {
+                                    std::span<WordPlace> found) {
     std::size_t count = 0;
-    for (std::size_t at = from; at < text.size() && count < found.size(); ++at)
+    bool after_newline = false;
+    for (std::size_t at = from; at < text.size() && count < found.size(); ++at) {
+        after_newline = after_newline || text[at] == '\n';
         for (std::string_view word : words)
             if (word_either_case_at(text, at, word)) {
-                found[count++] = at;
+                found[count++] = {at, after_newline};
+                after_newline = false;
                 break;
             }
+    }
     return count;
 }
 

@@ -22,6 +22,18 @@ namespace seq::scan {
 
 inline constexpr std::size_t none = std::string_view::npos;
 
+// A place where a scan for words found one: where the word starts, and
+// whether a newline stands between it and the place found before it (for
+// the first place a scan finds, the position it started from). A program
+// that handles words line by line learns where lines change without
+// looking for their ends.
+struct WordPlace {
+    std::size_t at;
+    bool after_newline;
+
+    bool operator==(const WordPlace&) const = default;
+};
+
 // One implementation of every scan.
 struct Scans {
     const char* name;
@@ -65,7 +77,7 @@ struct Scans {
     // left to right, written to `found` as the marks above are.
     std::size_t (*words_either_case)(std::string_view text, std::size_t from,
                                      std::span<const std::string_view> words,
-                                     std::span<std::size_t> found);
+                                     std::span<WordPlace> found);
     // Copies `text` to `out`, as many bytes, with every capital "A" to "Z"
     // made small and every other byte as it is.
     void (*lower_capitals)(std::string_view text, char* out);
@@ -141,7 +153,7 @@ inline std::size_t next_line_opening_with(std::string_view text, std::size_t fro
 
 inline std::size_t words_either_case(std::string_view text, std::size_t from,
                                      std::span<const std::string_view> words,
-                                     std::span<std::size_t> found) {
+                                     std::span<WordPlace> found) {
     return chosen().words_either_case(text, from, words, found);
 }
 
@@ -187,13 +199,6 @@ template <class Scan> class Places {
 inline auto designator_marks_of(std::string_view text) {
     return Places([text](std::size_t from, std::span<std::size_t> found) {
         return designator_marks(text, from, found);
-    });
-}
-
-// The places where one of `words` starts in a text, in either case.
-inline auto words_either_case_of(std::string_view text, std::span<const std::string_view> words) {
-    return Places([text, words](std::size_t from, std::span<std::size_t> found) {
-        return words_either_case(text, from, words, found);
     });
 }
 

@@ -38,7 +38,7 @@ std::size_t line_opening_plain(std::string_view text, std::size_t from, std::str
 std::size_t line_opening_library(std::string_view text, std::size_t from, std::string_view bytes);
 std::size_t words_either_case_plain(std::string_view text, std::size_t from,
                                     std::span<const std::string_view> words,
-                                    std::span<std::size_t> found);
+                                    std::span<WordPlace> found);
 void lower_capitals_plain(std::string_view text, char* out);
 
 // True when a date line starts at `at` of a run of lines.
@@ -75,30 +75,6 @@ inline bool word_either_case_at(std::string_view text, std::size_t at, std::stri
             return false;
     }
     return true;
-}
-
-// True when one of `words` (four small letters each) stands at `at` of
-// `text` in small letters or in capitals throughout, found without a branch
-// on which word or case it is.
-inline bool any_word_in_one_case_at(std::string_view text, std::size_t at,
-                                    std::span<const std::string_view> words) {
-    if (at + 4 > text.size())
-        return false;
-    // Small letters differ from capitals in one bit, 0x20, each.
-    constexpr std::uint32_t case_bits = 0x20202020u;
-    std::uint32_t four;
-    std::memcpy(&four, text.data() + at, 4);
-    std::uint32_t folded = four | case_bits;
-    unsigned known = 0;
-    for (std::string_view word : words) {
-        std::uint32_t small;
-        std::memcpy(&small, word.data(), 4);
-        known |= static_cast<unsigned>(folded == small);
-    }
-    // Folded to a word, the bytes are its letters, each in either case.
-    unsigned one_case = static_cast<unsigned>(four == folded) |
-                        static_cast<unsigned>(four == (folded & ~case_bits));
-    return (known & one_case) != 0;
 }
 
 inline char lowered(char c) {

@@ -139,18 +139,25 @@ TEST_P(Scan, FindsDateLinesAsALineByLineScanDoes) {
 // they find on both sides of every block boundary and in the last bytes,
 // which the vector code covers with a block of its own.
 
+std::size_t position(std::size_t place) {
+    return place;
+}
+std::size_t position(seq::scan::WordPlace place) {
+    return place.at;
+}
+
 // Every place a batch scan finds from `from` on, in batches of `batch`,
 // each next batch from one past the last place found.
-template <class Batch>
-std::vector<std::size_t> all_places(Batch scan, std::size_t from, std::size_t batch) {
-    std::vector<std::size_t> places;
-    std::vector<std::size_t> found(batch);
+template <class Place = std::size_t, class Batch>
+std::vector<Place> all_places(Batch scan, std::size_t from, std::size_t batch) {
+    std::vector<Place> places;
+    std::vector<Place> found(batch);
     for (;;) {
-        std::size_t count = scan(from, std::span<std::size_t>(found));
+        std::size_t count = scan(from, std::span<Place>(found));
         places.insert(places.end(), found.begin(), found.begin() + static_cast<long>(count));
         if (count < batch)
             return places;
-        from = found.back() + 1;
+        from = position(found.back()) + 1;
     }
 }
 
@@ -216,21 +223,14 @@ TEST_P(Scan, PlacesComeOneAtATimeInOrder) {
     std::string text;
     for (int i = 0; i < 200; ++i)
         text += i % 3 == 0 ? "1B^ head " : "x 2GV SIDE ";
-    const std::string_view words[] = {"head", "side"};
-    std::vector<std::size_t> marks, starts;
+    std::vector<std::size_t> marks;
     auto all_marks = seq::scan::designator_marks_of(text);
     for (std::size_t at = all_marks.next(0); at != seq::scan::none; at = all_marks.next(at + 1))
         marks.push_back(at);
-    auto all_starts = seq::scan::words_either_case_of(text, words);
-    for (std::size_t at = all_starts.next(0); at != seq::scan::none; at = all_starts.next(at + 1))
-        starts.push_back(at);
     ASSERT_EQ(marks.size(), 200u);
-    ASSERT_EQ(starts.size(), 200u);
-    for (std::size_t k = 0; k < 200; ++k) {
+    for (std::size_t k = 0; k < 200; ++k)
         EXPECT_TRUE(text.compare(marks[k] - 2, 3, "1B^") == 0 ||
                     text.compare(marks[k] - 2, 3, "2GV") == 0);
-        EXPECT_EQ(starts[k], marks[k] + 2);
-    }
     // Asking from further on skips what lies before.
     auto skipping = seq::scan::designator_marks_of(text);
     for (std::size_t k = 0; k < 200; k += 37)
@@ -260,30 +260,52 @@ TEST_P(Scan, FindsLineOpenings) {
     }
 }
 
+// Each place tells whether a newline lies between it and the place before
+// it, across batches and blocks; one to four words are looked for at once.
 TEST_P(Scan, FindsWordsInEitherCase) {
     Use use(GetParam());
-    const std::string_view words[] = {"head", "side", "tmps"};
-    auto starts = [&](std::string_view text, std::size_t from, std::size_t batch) {
-        return all_places(
-            [&](std::size_t at, std::span<std::size_t> found) {
+    using seq::scan::WordPlace;
+    auto places = [&](std::string_view text, std::size_t from, std::size_t batch,
+                      std::span<const std::string_view> words) {
+        return all_places<WordPlace>(
+            [&](std::size_t at, std::span<WordPlace> found) {
                 return seq::scan::words_either_case(text, at, words, found);
             },
             from, batch);
     };
-    EXPECT_EQ(starts("Head HEAD head hEAD xheadx SIDE tmps TMPSIDE", 0, 8),
-              (std::vector<std::size_t>{5, 10, 21, 27, 32, 37, 40}));
-    EXPECT_EQ(starts("HEA\nD hea", 0, 8), std::vector<std::size_t>{});
-    for (std::size_t size = 0; size < 100; ++size) {
+    const std::string_view three[] = {"head", "side", "tmps"};
+    EXPECT_EQ(places("Head HEAD head hEAD xheadx SIDE tmps TMPSIDE", 0, 8, three),
+              (std::vector<WordPlace>{{5, false},
+                                      {10, false},
+                                      {21, false},
+                                      {27, false},
+                                      {32, false},
+                                      {37, false},
+                                      {40, false}}));
+    EXPECT_EQ(places("HEA\nD hea", 0, 8, three), std::vector<WordPlace>{});
+    EXPECT_EQ(places("\nside\r\nx\n\nHEAD side\n", 0, 8, three),
+              (std::vector<WordPlace>{{1, true}, {10, true}, {15, false}}));
+    const std::vector<std::string_view> word_sets[] = {
+        {"side"}, {"head", "tmps"}, {"head", "side", "tmps"}, {"tmps", "side", "head", "xxxx"}};
+    for (std::size_t size = 0; size < 200; ++size) {
         std::string text = call_text(size, static_cast<unsigned>(size) + 5);
-        for (std::size_t from : {std::size_t{0}, std::size_t{1}, size / 3}) {
-            std::vector<std::size_t> expected;
-            for (std::size_t at = from; at < size; ++at)
-                if (word_at(text, at, "head") || word_at(text, at, "side") ||
-                    word_at(text, at, "tmps"))
-                    expected.push_back(at);
-            for (std::size_t batch : {1u, 3u, 64u})
-                ASSERT_EQ(starts(text, from, batch), expected) << size << " " << from;
-        }
+        for (std::span<const std::string_view> words : word_sets)
+            for (std::size_t from : {std::size_t{0}, std::size_t{1}, size / 3}) {
+                std::vector<WordPlace> expected;
+                bool after_newline = false;
+                for (std::size_t at = from; at < size; ++at) {
+                    after_newline = after_newline || text[at] == '\n';
+                    if (std::any_of(words.begin(), words.end(), [&](std::string_view word) {
+                            return word_at(text, at, word);
+                        })) {
+                        expected.push_back({at, after_newline});
+                        after_newline = false;
+                    }
+                }
+                for (std::size_t batch : {1u, 3u, 64u})
+                    ASSERT_EQ(places(text, from, batch, words), expected)
+                        << size << " " << from << " " << words.size();
+            }
     }
 }
 

@@ -17,8 +17,11 @@ namespace {
 
 using parts::date_line_at;
 
+// The AVX2 scans also count and find bits with POPCNT and BMI1, which every
+// processor with AVX2 has; all three are asked for all the same.
 bool has_avx2() {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
+    static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+                             __builtin_cpu_supports("popcnt");
     return avx2;
 }
 
@@ -239,59 +242,129 @@ std::size_t line_opening_sse2(std::string_view text, std::size_t from, std::stri
     return parts::line_opening_library(text, at, bytes);
 }
 
-// Of the places of the bits of `candidates`, counted from `at`, writes to
-// `found` from `count` on, until it is full, those where one of the words
-// stands in one case throughout; returns the new count.
-inline std::size_t put_words(std::string_view text, unsigned candidates, std::size_t at,
-                             std::span<const std::string_view> words, std::span<std::size_t> found,
-                             std::size_t count) {
-    for (; candidates != 0 && count < found.size(); candidates &= candidates - 1) {
-        std::size_t start = at + static_cast<std::size_t>(std::countr_zero(candidates));
-        if (parts::any_word_in_one_case_at(text, start, words))
-            found[count++] = start;
+// Writes the places of the bits of `hits`, counted from `at`, to `found`
+// from `count` on, until it is full; returns the new count. `newlines` has
+// a bit for each newline of the block; `after_newline` carries from block to
+// block whether one has passed since the last place found.
+//
+// Most blocks hold no word or one, some two: up to two are written without
+// a branch on how many there are, and the count then moves past those that
+// were real. `x ^ (x - 1)` is the bits of x up to its lowest set one.
+inline std::size_t put_words(std::uint64_t hits, std::uint64_t newlines, std::size_t at,
+                             std::span<WordPlace> found, std::size_t count, bool& after_newline) {
+    auto many = static_cast<std::size_t>(std::popcount(hits));
+    if (many <= 2 && found.size() - count >= 2) {
+        std::uint64_t second = hits & (hits - 1);
+        std::uint64_t up_to_first = hits ^ (hits - 1);
+        std::uint64_t up_to_second = second ^ (second - 1);
+        found[count] = {at + static_cast<std::size_t>(std::countr_zero(hits)),
+                        static_cast<bool>(after_newline | ((newlines & up_to_first) != 0))};
+        found[count + 1] = {at + static_cast<std::size_t>(std::countr_zero(second)),
+                            (newlines & up_to_second & ~up_to_first) != 0};
+        // The bits up to the last place, none when there is none.
+        std::uint64_t up_to_last =
+            (up_to_first & -std::uint64_t{many >= 1}) | (up_to_second & -std::uint64_t{many >= 2});
+        after_newline =
+            static_cast<bool>((after_newline & (many == 0)) | ((newlines & ~up_to_last) != 0));
+        return count + many;
     }
+    for (; hits != 0 && count < found.size(); hits &= hits - 1) {
+        std::uint64_t up_to_here = hits ^ (hits - 1);
+        found[count++] = {at + static_cast<std::size_t>(std::countr_zero(hits)),
+                          static_cast<bool>(after_newline | ((newlines & up_to_here) != 0))};
+        after_newline = false;
+        newlines &= ~up_to_here;
+    }
+    after_newline = static_cast<bool>(after_newline | (newlines != 0));
     return count;
 }
 
-// Bit k: one of the words stands at p + k in either case. Letters folded to
-// small ones find each word in either case at once; the places found are
-// then held to one case throughout. Reads p to p + 18.
-inline unsigned folded_words(const char* p, const __m128i (&letters)[4][4], std::size_t count) {
+// The letters of `Count` words, one vector of copies of each.
+template <std::size_t Count> struct Letters16 { __m128i of[Count][4]; };
+
+// Bit k: one of the words stands at p + k in small letters or in capitals
+// throughout. Letters folded to small ones find each word in either case at
+// once. Only a capital and its small letter fold to a small letter, so the
+// bytes found are letters, and they share one case when their case bits
+// agree. Reads p to p + 18.
+template <std::size_t Count>
+inline unsigned folded_words(const char* p, const Letters16<Count>& letters) {
     const __m128i fold = _mm_set1_epi8(0x20);
-    __m128i folded[4];
-    for (std::size_t k = 0; k < 4; ++k)
-        folded[k] = _mm_or_si128(load(p + k), fold);
+    __m128i bytes[4], folded[4];
+    for (std::size_t k = 0; k < 4; ++k) {
+        bytes[k] = load(p + k);
+        folded[k] = _mm_or_si128(bytes[k], fold);
+    }
     __m128i any = _mm_setzero_si128();
-    for (std::size_t w = 0; w < count; ++w)
-        any = either(any, both(both(_mm_cmpeq_epi8(folded[0], letters[w][0]),
-                                    _mm_cmpeq_epi8(folded[1], letters[w][1])),
-                               both(_mm_cmpeq_epi8(folded[2], letters[w][2]),
-                                    _mm_cmpeq_epi8(folded[3], letters[w][3]))));
-    return bits(any);
+    for (std::size_t w = 0; w < Count; ++w)
+        any = either(any, both(both(_mm_cmpeq_epi8(folded[0], letters.of[w][0]),
+                                    _mm_cmpeq_epi8(folded[1], letters.of[w][1])),
+                               both(_mm_cmpeq_epi8(folded[2], letters.of[w][2]),
+                                    _mm_cmpeq_epi8(folded[3], letters.of[w][3]))));
+    __m128i cases =
+        either(_mm_xor_si128(bytes[0], bytes[1]),
+               either(_mm_xor_si128(bytes[0], bytes[2]), _mm_xor_si128(bytes[0], bytes[3])));
+    __m128i one_case = _mm_cmpeq_epi8(both(cases, fold), _mm_setzero_si128());
+    return bits(both(any, one_case));
 }
 
-std::size_t words_either_case_sse2(std::string_view text, std::size_t from,
-                                   std::span<const std::string_view> words,
-                                   std::span<std::size_t> found) {
-    constexpr std::size_t most = 4;
-    const std::size_t count_words = std::min(words.size(), most);
-    __m128i letters[most][4];
-    for (std::size_t w = 0; w < count_words; ++w)
+template <std::size_t Count>
+std::size_t words_sse2(std::string_view text, std::size_t from,
+                       std::span<const std::string_view> words, std::span<WordPlace> found,
+                       bool after_newline = false) {
+    Letters16<Count> letters;
+    for (std::size_t w = 0; w < Count; ++w)
         for (std::size_t k = 0; k < 4; ++k)
-            letters[w][k] = _mm_set1_epi8(words[w][k]);
+            letters.of[w][k] = _mm_set1_epi8(words[w][k]);
     std::size_t count = 0;
     std::size_t at = from;
-    for (; at + 19 <= text.size() && count < found.size(); at += 16)
-        count = put_words(text, folded_words(text.data() + at, letters, count_words), at,
-                          words.first(count_words), found, count);
+    for (; at + 19 <= text.size() && count < found.size(); at += 16) {
+        const char* block = text.data() + at;
+        count = put_words(folded_words(block, letters), bits(is(load(block), '\n')), at, found,
+                          count, after_newline);
+    }
     if (count == found.size() || at >= text.size())
         return count;
     Tail tail;
     std::memcpy(tail.bytes, text.data() + at, text.size() - at);
-    for (std::size_t block = 0; at + block < text.size() && count < found.size(); block += 16)
-        count = put_words(text, folded_words(tail.bytes + block, letters, count_words), at + block,
-                          words.first(count_words), found, count);
+    for (std::size_t block = 0; at + block < text.size() && count < found.size(); block += 16) {
+        const char* bytes = tail.bytes + block;
+        count = put_words(folded_words(bytes, letters), bits(is(load(bytes), '\n')), at + block,
+                          found, count, after_newline);
+    }
     return count;
+}
+
+// Calls `scan` made for the number of words there are (one to four): the
+// letters then stay in registers.
+template <template <std::size_t> class Scan>
+std::size_t for_word_count(std::string_view text, std::size_t from,
+                           std::span<const std::string_view> words, std::span<WordPlace> found) {
+    switch (words.size()) {
+    case 0:
+        return 0;
+    case 1:
+        return Scan<1>::run(text, from, words, found);
+    case 2:
+        return Scan<2>::run(text, from, words, found);
+    case 3:
+        return Scan<3>::run(text, from, words, found);
+    default:
+        return Scan<4>::run(text, from, words.first(4), found);
+    }
+}
+
+template <std::size_t Count> struct WordsSse2 {
+    static std::size_t run(std::string_view text, std::size_t from,
+                           std::span<const std::string_view> words, std::span<WordPlace> found) {
+        return words_sse2<Count>(text, from, words, found);
+    }
+};
+
+std::size_t words_either_case_sse2(std::string_view text, std::size_t from,
+                                   std::span<const std::string_view> words,
+                                   std::span<WordPlace> found) {
+    return for_word_count<WordsSse2>(text, from, words, found);
 }
 
 void lower_capitals_sse2(std::string_view text, char* out) {
@@ -366,41 +439,73 @@ line_opening_avx2(std::string_view text, std::size_t from, std::string_view byte
     return line_opening_sse2(text, at, bytes);
 }
 
-// Bit k: one of the words stands at p + k in either case, as folded_words
-// finds it. Reads p to p + 34.
-__attribute__((target("avx2"))) inline unsigned
-folded_words32(const char* p, const __m256i (&letters)[4][4], std::size_t count) {
+template <std::size_t Count> struct Letters32 { __m256i of[Count][4]; };
+
+// Bit k: one of the words stands at p + k in one case throughout, as
+// folded_words finds it. Reads p to p + 34.
+template <std::size_t Count>
+__attribute__((target("avx2"))) inline unsigned folded_words32(const char* p,
+                                                               const Letters32<Count>& letters) {
     const __m256i fold = _mm256_set1_epi8(0x20);
-    __m256i folded[4];
-    for (std::size_t k = 0; k < 4; ++k)
-        folded[k] = _mm256_or_si256(load32(p + k), fold);
+    __m256i bytes[4], folded[4];
+    for (std::size_t k = 0; k < 4; ++k) {
+        bytes[k] = load32(p + k);
+        folded[k] = _mm256_or_si256(bytes[k], fold);
+    }
     __m256i any = _mm256_setzero_si256();
-    for (std::size_t w = 0; w < count; ++w)
+    for (std::size_t w = 0; w < Count; ++w)
         any = _mm256_or_si256(
-            any, _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(folded[0], letters[w][0]),
-                                                   _mm256_cmpeq_epi8(folded[1], letters[w][1])),
-                                  _mm256_and_si256(_mm256_cmpeq_epi8(folded[2], letters[w][2]),
-                                                   _mm256_cmpeq_epi8(folded[3], letters[w][3]))));
-    return bits32(any);
+            any,
+            _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(folded[0], letters.of[w][0]),
+                                              _mm256_cmpeq_epi8(folded[1], letters.of[w][1])),
+                             _mm256_and_si256(_mm256_cmpeq_epi8(folded[2], letters.of[w][2]),
+                                              _mm256_cmpeq_epi8(folded[3], letters.of[w][3]))));
+    __m256i cases = _mm256_or_si256(_mm256_xor_si256(bytes[0], bytes[1]),
+                                    _mm256_or_si256(_mm256_xor_si256(bytes[0], bytes[2]),
+                                                    _mm256_xor_si256(bytes[0], bytes[3])));
+    __m256i one_case = _mm256_cmpeq_epi8(_mm256_and_si256(cases, fold), _mm256_setzero_si256());
+    return bits32(_mm256_and_si256(any, one_case));
 }
 
-__attribute__((target("avx2"))) std::size_t
-words_either_case_avx2(std::string_view text, std::size_t from,
-                       std::span<const std::string_view> words, std::span<std::size_t> found) {
-    constexpr std::size_t most = 4;
-    const std::size_t count_words = std::min(words.size(), most);
-    __m256i letters[most][4];
-    for (std::size_t w = 0; w < count_words; ++w)
+template <std::size_t Count>
+__attribute__((target("avx2,bmi,popcnt"))) std::size_t
+words_avx2(std::string_view text, std::size_t from, std::span<const std::string_view> words,
+           std::span<WordPlace> found) {
+    Letters32<Count> letters;
+    for (std::size_t w = 0; w < Count; ++w)
         for (std::size_t k = 0; k < 4; ++k)
-            letters[w][k] = _mm256_set1_epi8(words[w][k]);
+            letters.of[w][k] = _mm256_set1_epi8(words[w][k]);
     std::size_t count = 0;
     std::size_t at = from;
-    for (; at + 35 <= text.size() && count < found.size(); at += 32)
-        count = put_words(text, folded_words32(text.data() + at, letters, count_words), at,
-                          words.first(count_words), found, count);
+    bool after_newline = false;
+    // 64 bytes a step: most steps find a word or none.
+    for (; at + 67 <= text.size() && count < found.size(); at += 64) {
+        const char* block = text.data() + at;
+        auto both_halves = [](unsigned low, unsigned high) {
+            return std::uint64_t{high} << 32 | low;
+        };
+        std::uint64_t hits =
+            both_halves(folded_words32(block, letters), folded_words32(block + 32, letters));
+        std::uint64_t newlines =
+            both_halves(bits32(is32(load32(block), '\n')), bits32(is32(load32(block + 32), '\n')));
+        count = put_words(hits, newlines, at, found, count, after_newline);
+    }
     if (count == found.size())
         return count;
-    return count + words_either_case_sse2(text, at, words, found.subspan(count));
+    return count + words_sse2<Count>(text, at, words, found.subspan(count), after_newline);
+}
+
+template <std::size_t Count> struct WordsAvx2 {
+    static std::size_t run(std::string_view text, std::size_t from,
+                           std::span<const std::string_view> words, std::span<WordPlace> found) {
+        return words_avx2<Count>(text, from, words, found);
+    }
+};
+
+std::size_t words_either_case_avx2(std::string_view text, std::size_t from,
+                                   std::span<const std::string_view> words,
+                                   std::span<WordPlace> found) {
+    return for_word_count<WordsAvx2>(text, from, words, found);
 }
 
 __attribute__((target("avx2"))) void lower_capitals_avx2(std::string_view text, char* out) {
