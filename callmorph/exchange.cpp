@@ -166,20 +166,25 @@ constexpr std::size_t reach_after = [] {
     return most;
 }();
 
-// Whether a key word can start `distance` bytes after another one and
-// overlap it: some two spellings agree on the bytes they share.
-constexpr bool can_overlap(int distance) {
-    for (auto [a, bit_a] : key_spellings) {
-        for (auto [b, bit_b] : key_spellings) {
-            bool agree = true;
-            for (int k = 0; k < 4; ++k)
-                if (k - distance >= 0 && k - distance < 4 &&
-                    a[static_cast<std::size_t>(k)] != b[static_cast<std::size_t>(k - distance)])
-                    agree = false;
-            if (agree)
-                return true;
-        }
+// Whether `word` can start `distance` bytes after another key word and
+// overlap it: the two agree on the bytes they share.
+constexpr bool overlaps_some_word(std::string_view word, int distance) {
+    for (auto [other, bit] : key_spellings) {
+        bool agree = true;
+        for (int k = 0; k < 4; ++k)
+            if (k - distance >= 0 && k - distance < 4 &&
+                other[static_cast<std::size_t>(k)] != word[static_cast<std::size_t>(k - distance)])
+                agree = false;
+        if (agree)
+            return true;
     }
+    return false;
+}
+
+constexpr bool can_overlap(int distance) {
+    for (auto [word, bit] : key_spellings)
+        if (overlaps_some_word(word, distance))
+            return true;
     return false;
 }
 
@@ -204,13 +209,21 @@ struct Surroundings {
 
 static_assert(reach_before <= 4 && reach_after <= 8);
 
-template <class Number> Number read(const char* bytes) {
+// Bytes are read around a key word past the ends of its line, and past the
+// ends of the text as zeros: they never fit a pattern, as no pattern holds a
+// zero byte or a line end.
+static_assert(std::none_of(std::begin(steps), std::end(steps), [](const Step& step) {
+    return step.pattern.find_first_of(std::string_view("\0\r\n", 3)) != std::string_view::npos;
+}));
+
+template <class Number> Number number_at(const char* bytes) {
     Number number;
     std::memcpy(&number, bytes, sizeof number);
     return number;
 }
 
-// Near either end of the text, byte by byte.
+// The bytes around the key word at `start` of the text; near either end of
+// it, byte by byte.
 [[gnu::noinline]] Surroundings surroundings_near_an_end(std::string_view text, std::size_t start) {
     std::array<char, sizeof(Surroundings::before)> before{};
     std::array<char, sizeof(Surroundings::after)> after{};
@@ -226,8 +239,8 @@ Surroundings surroundings_of(std::string_view text, std::size_t start) {
     constexpr std::size_t after = sizeof(Surroundings::after);
     if (start < before || start + 4 + after > text.size())
         return surroundings_near_an_end(text, start);
-    return {read<std::uint32_t>(text.data() + start - before),
-            read<std::uint64_t>(text.data() + start + 4)};
+    return {number_at<std::uint32_t>(text.data() + start - before),
+            number_at<std::uint64_t>(text.data() + start + 4)};
 }
 
 // A test of the bytes around a key word: those under the masks must be the
@@ -295,22 +308,6 @@ std::uint32_t steps_of(const Exchange::KeyWord& word) {
     return steps_of_key[static_cast<std::size_t>(std::countr_zero(word.key))] & word.steps_around;
 }
 
-// The tests that find whether a key word could ever come to overlap one
-// that changes: for each key word that can stand at each such distance from
-// some other, a test of the bytes it would have outside the changing one.
-constexpr bool overlaps_some_word(std::string_view word, int distance) {
-    for (auto [other, bit] : key_spellings) {
-        bool agree = true;
-        for (int k = 0; k < 4; ++k)
-            if (k - distance >= 0 && k - distance < 4 &&
-                other[static_cast<std::size_t>(k)] != word[static_cast<std::size_t>(k - distance)])
-                agree = false;
-        if (agree)
-            return true;
-    }
-    return false;
-}
-
 // A key word that changes makes the others near it be found again when the
 // bytes around them take in its own; those bytes reach as far as the bytes
 // an overlapping key word would have outside it, so a word's overlap test
@@ -321,6 +318,9 @@ static_assert(std::all_of(overlap_distances.first.begin(),
                                      (d > 0 ? d : -d) <= static_cast<int>(reach_after);
                           }));
 
+// The tests that find whether a key word could ever come to overlap one
+// that changes: for each key word that can stand at each such distance from
+// some other, a test of the bytes it would have outside the changing one.
 constexpr auto overlap_tests = [] {
     std::array<AroundTest, overlap_distances.first.size() * std::size(key_spellings)> tests{};
     std::size_t count = 0;
