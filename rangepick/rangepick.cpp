@@ -161,7 +161,10 @@ int run(std::span<const std::string_view> args, const seq::Environment& env, seq
     std::optional<Range> range = resolve_range(range_text, dol_value, t_opt_flag, input);
     if (!range || !check_range(*range, io.err))
         return 1;
-    std::optional<CopyCounts> counts = split.route(*range);
+    // The sequences after the range are counted for the report, and to see
+    // whether the input changed since the counting pass.
+    const bool reported = !q_opt_flag && !env.get("QUIET_RANGEPICK").has_value();
+    std::optional<CopyCounts> counts = split.route(*range, reported || !one_pass);
     if (!counts)
         return 1;
     // An input that changed since it was counted has been split wrongly; the
@@ -170,7 +173,7 @@ int run(std::span<const std::string_view> args, const seq::Environment& env, seq
         io.err.warn(filename + " changed between its readings, aborted");
         return 1;
     }
-    if (!q_opt_flag && !env.get("QUIET_RANGEPICK").has_value())
+    if (reported)
         io.err.text(report(*range, counts->selected, counts->sequences, t_opt_flag));
     return 0;
 }

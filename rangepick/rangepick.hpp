@@ -133,7 +133,8 @@ std::optional<Range> resolve_range(std::string_view text, std::int64_t dol_value
                                    Input& input);
 
 // What the copying pass counted: the sequences it selected, and all the
-// sequences it met (one more than the separator lines).
+// sequences it met (one more than the separator lines), or only those up to
+// the end of the range when it was not asked to count to the end.
 struct CopyCounts {
     std::int64_t selected = 0;
     std::int64_t sequences = 1;
@@ -141,9 +142,11 @@ struct CopyCounts {
 
 // The copying pass: writes the leading blank line to the file that does not
 // receive sequence 1, with the end of the first line of `in` (a newline when
-// it has none), then routes every line of `in`.
+// it has none), then routes every line of `in`. Without `count_to_end`, the
+// lines after the range go to `others` without being counted: a run that
+// reports no count need not pay for it.
 CopyCounts copy_sequences(seq::LineReader& in, seq::Writer& selected, seq::Writer& others,
-                          Range range);
+                          Range range, bool count_to_end = true);
 
 // The split: the pass that opens the two outputs and routes the input into
 // them.
@@ -156,9 +159,9 @@ class Split {
     // would, so that an input that cannot be opened or read is reported
     // where that pass reports it. route() starts on its own otherwise.
     PassResult start();
-    // Routes the whole input to the two outputs and closes them. Empty after
-    // a failure, which is reported.
-    std::optional<CopyCounts> route(Range range);
+    // Routes the whole input to the two outputs and closes them, counting
+    // as copy_sequences() does. Empty after a failure, which is reported.
+    std::optional<CopyCounts> route(Range range, bool count_to_end = true);
 
   private:
     Input& input_;

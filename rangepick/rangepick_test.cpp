@@ -95,16 +95,22 @@ struct CopyCase {
     std::int64_t count;
 };
 
+// Routed alike whether the sequences after the range are counted or not.
 void expect_copy(const CopyCase& c, std::size_t chunk) {
-    auto in = seq::LineReader::from_memory(c.input, chunk);
-    std::string selected, others;
-    seq::Writer selected_out(&selected), others_out(&others);
-    rangepick::CopyCounts counts = rangepick::copy_sequences(in, selected_out, others_out, c.range);
-    selected_out.close();
-    others_out.close();
-    EXPECT_EQ(selected, c.selected) << c.name << ", chunk " << chunk;
-    EXPECT_EQ(others, c.others) << c.name << ", chunk " << chunk;
-    EXPECT_EQ(counts.selected, c.count) << c.name << ", chunk " << chunk;
+    for (bool count_to_end : {true, false}) {
+        auto in = seq::LineReader::from_memory(c.input, chunk);
+        std::string selected, others;
+        seq::Writer selected_out(&selected), others_out(&others);
+        rangepick::CopyCounts counts =
+            rangepick::copy_sequences(in, selected_out, others_out, c.range, count_to_end);
+        selected_out.close();
+        others_out.close();
+        std::string where = std::string(c.name) + ", chunk " + std::to_string(chunk) +
+                            (count_to_end ? "" : ", not counted to the end");
+        EXPECT_EQ(selected, c.selected) << where;
+        EXPECT_EQ(others, c.others) << where;
+        EXPECT_EQ(counts.selected, c.count) << where;
+    }
 }
 
 TEST(CopySequences, RoutesEveryLine) {

@@ -45,9 +45,9 @@ std::size_t find_separator_line(std::string_view lines, std::size_t from, std::i
 // sequences they hold.
 class Router {
   public:
-    Router(Range range, seq::Writer& selected, seq::Writer& others)
+    Router(Range range, seq::Writer& selected, seq::Writer& others, bool count_to_end)
         : range_(range), selected_(selected), others_(others),
-          leading_(range.start == 1 ? others : selected) {}
+          leading_(range.start == 1 ? others : selected), count_to_end_(count_to_end) {}
 
     void route(std::string_view lines);
     CopyCounts finish();
@@ -66,6 +66,8 @@ class Router {
     // The leading blank line goes to the file that does not receive
     // sequence 1.
     seq::Writer& leading_;
+    // False when the sequences after the range need not be counted.
+    bool count_to_end_;
     bool first_ = true;
     std::int64_t ordinal_ = 1; // the sequence being routed
     std::int64_t count_ = 0;   // the selected sequences passed
@@ -101,6 +103,14 @@ void Router::route(std::string_view lines) {
 // Routes the lines up to the next separator line at an edge of the range,
 // and that line; false at the end of the run.
 bool Router::route_to_edge(bool marked_first) {
+    // Past the range every byte goes to the others.
+    if (!count_to_end_ && ordinal_ > range_.end) {
+        if (lines_.size() > pos_) {
+            inside_ = false;
+            send(lines_.size(), &others_);
+        }
+        return false;
+    }
     std::int64_t skip = separators_within(ordinal_, range_);
     std::int64_t left = skip;
     std::size_t at = find_separator_line(lines_, pos_, left, marked_first);
@@ -197,8 +207,8 @@ bool close_output(seq::Writer& out, const char* name, seq::Messages& err) {
 } // namespace
 
 CopyCounts copy_sequences(seq::LineReader& in, seq::Writer& selected, seq::Writer& others,
-                          Range range) {
-    Router router(range, selected, others);
+                          Range range, bool count_to_end) {
+    Router router(range, selected, others, count_to_end);
     std::string_view lines;
     while (in.next_lines(lines))
         router.route(lines);
@@ -215,7 +225,7 @@ PassResult Split::start() {
     return has_first_ ? PassResult::ok : reading_->end();
 }
 
-std::optional<CopyCounts> Split::route(Range range) {
+std::optional<CopyCounts> Split::route(Range range, bool count_to_end) {
     if (!reading_ && start() != PassResult::ok)
         return std::nullopt;
     seq::Messages& err = input_.err();
@@ -234,7 +244,7 @@ std::optional<CopyCounts> Split::route(Range range) {
         return std::nullopt;
     seq::Writer others(others_fd, true);
 
-    Router router(range, selected, others);
+    Router router(range, selected, others, count_to_end);
     std::string_view lines = first_;
     for (bool more = has_first_; more; more = reading_->in().next_lines(lines))
         router.route(lines);
