@@ -74,7 +74,8 @@ struct Scans {
     // The places at or after `from` where one of `words` (one to four words
     // of four small letters each) starts, written in small letters or in
     // capitals throughout ("head" finds "head" and "HEAD", not "Head"), from
-    // left to right, written to `found` as the marks above are.
+    // left to right, written to `found` as the marks above are. The entries
+    // of `found` past the count returned may be overwritten too.
     std::size_t (*words_either_case)(std::string_view text, std::size_t from,
                                      std::span<const std::string_view> words,
                                      std::span<WordPlace> found);
