@@ -311,7 +311,7 @@ inline unsigned folded_words(const char* p, const Letters16<Count>& letters) {
 template <std::size_t Count>
 std::size_t words_sse2(std::string_view text, std::size_t from,
                        std::span<const std::string_view> words, std::span<WordPlace> found,
-                       bool after_newline = false) {
+                       bool after_newline) {
     Letters16<Count> letters;
     for (std::size_t w = 0; w < Count; ++w)
         for (std::size_t k = 0; k < 4; ++k)
@@ -335,36 +335,28 @@ std::size_t words_sse2(std::string_view text, std::size_t from,
     return count;
 }
 
-// Calls `scan` made for the number of words there are (one to four): the
-// letters then stay in registers.
-template <template <std::size_t> class Scan>
-std::size_t for_word_count(std::string_view text, std::size_t from,
-                           std::span<const std::string_view> words, std::span<WordPlace> found) {
-    switch (words.size()) {
-    case 0:
-        return 0;
-    case 1:
-        return Scan<1>::run(text, from, words, found);
-    case 2:
-        return Scan<2>::run(text, from, words, found);
-    case 3:
-        return Scan<3>::run(text, from, words, found);
-    default:
-        return Scan<4>::run(text, from, words.first(4), found);
-    }
-}
+// A word scan made for a number of words, picking up after a block that
+// ended with `after_newline`.
+using WordScan = std::size_t (*)(std::string_view text, std::size_t from,
+                                 std::span<const std::string_view> words,
+                                 std::span<WordPlace> found, bool after_newline);
 
-template <std::size_t Count> struct WordsSse2 {
-    static std::size_t run(std::string_view text, std::size_t from,
+// Calls the one of `scans` made for the number of words there are (one to
+// four, the first four of more): the letters then stay in registers.
+std::size_t for_word_count(const WordScan (&scans)[4], std::string_view text, std::size_t from,
                            std::span<const std::string_view> words, std::span<WordPlace> found) {
-        return words_sse2<Count>(text, from, words, found);
-    }
-};
+    if (words.empty())
+        return 0;
+    std::size_t count = std::min(words.size(), std::size(scans));
+    return scans[count - 1](text, from, words.first(count), found, false);
+}
 
 std::size_t words_either_case_sse2(std::string_view text, std::size_t from,
                                    std::span<const std::string_view> words,
                                    std::span<WordPlace> found) {
-    return for_word_count<WordsSse2>(text, from, words, found);
+    static constexpr WordScan scans[] = {words_sse2<1>, words_sse2<2>, words_sse2<3>,
+                                         words_sse2<4>};
+    return for_word_count(scans, text, from, words, found);
 }
 
 void lower_capitals_sse2(std::string_view text, char* out) {
@@ -470,14 +462,13 @@ __attribute__((target("avx2"))) inline unsigned folded_words32(const char* p,
 template <std::size_t Count>
 __attribute__((target("avx2,bmi,popcnt"))) std::size_t
 words_avx2(std::string_view text, std::size_t from, std::span<const std::string_view> words,
-           std::span<WordPlace> found) {
+           std::span<WordPlace> found, bool after_newline) {
     Letters32<Count> letters;
     for (std::size_t w = 0; w < Count; ++w)
         for (std::size_t k = 0; k < 4; ++k)
             letters.of[w][k] = _mm256_set1_epi8(words[w][k]);
     std::size_t count = 0;
     std::size_t at = from;
-    bool after_newline = false;
     // 64 bytes a step: most steps find a word or none.
     for (; at + 67 <= text.size() && count < found.size(); at += 64) {
         const char* block = text.data() + at;
@@ -495,17 +486,12 @@ words_avx2(std::string_view text, std::size_t from, std::span<const std::string_
     return count + words_sse2<Count>(text, at, words, found.subspan(count), after_newline);
 }
 
-template <std::size_t Count> struct WordsAvx2 {
-    static std::size_t run(std::string_view text, std::size_t from,
-                           std::span<const std::string_view> words, std::span<WordPlace> found) {
-        return words_avx2<Count>(text, from, words, found);
-    }
-};
-
 std::size_t words_either_case_avx2(std::string_view text, std::size_t from,
                                    std::span<const std::string_view> words,
                                    std::span<WordPlace> found) {
-    return for_word_count<WordsAvx2>(text, from, words, found);
+    static constexpr WordScan scans[] = {words_avx2<1>, words_avx2<2>, words_avx2<3>,
+                                         words_avx2<4>};
+    return for_word_count(scans, text, from, words, found);
 }
 
 __attribute__((target("avx2"))) void lower_capitals_avx2(std::string_view text, char* out) {
