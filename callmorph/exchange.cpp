@@ -45,12 +45,12 @@ bool exchange_apart(std::string_view text, std::span<const std::size_t> places, 
             return false;
         }
         taken |= course.steps;
-        std::memcpy(out + start, spelling_of_key[course.becomes].data(), 4);
+        std::memcpy(out + start, key_spellings[course.becomes].first.data(), 4);
     }
     return true;
 }
 
-// Hands each place of `words` in the text to `visit`, from left to right.
+// Hands each place of a key word in the text to `visit`, from left to right.
 template <class Visit> void each_place(std::string_view text, Visit visit) {
     std::array<seq::scan::WordPlace, 64> found;
     for (std::size_t from = 0;;) {
@@ -70,7 +70,7 @@ void Exchange::find_key_words(std::string_view text, std::size_t line_start, std
     key_words_.clear();
     each_place(text.substr(line_start, line_end - line_start), [&](seq::scan::WordPlace place) {
         std::size_t start = line_start + place.at;
-        key_words_.push_back({start, key_word_at(text, start)});
+        key_words_.push_back({start, key_bit(text, start)});
     });
 }
 

@@ -33,27 +33,18 @@ constexpr std::pair<std::string_view, unsigned> key_spellings[] = {
     {"side", key_side}, {"TMPS", key_TMPS}, {"tmps", key_tmps},
 };
 
+// A key word is known by its bit or by the number of that bit, which is
+// where its spelling stands in the table.
+static_assert([] {
+    for (std::size_t k = 0; k < std::size(key_spellings); ++k)
+        if (key_spellings[k].second != 1u << k)
+            return false;
+    return true;
+}());
+
 // What the scan looks for: the key words in small letters, which it finds
 // in capitals too.
 constexpr std::string_view key_words_small[] = {"head", "side", "tmps"};
-
-// Four bytes as one number, to compare a key word at once.
-constexpr std::uint32_t four_bytes(std::string_view word) {
-    return std::bit_cast<std::uint32_t>(std::array<char, 4>{word[0], word[1], word[2], word[3]});
-}
-
-// The key word that starts at `start` of the text, as a bit, or 0.
-inline unsigned key_word_at(std::string_view text, std::size_t start) {
-    if (start + 4 > text.size())
-        return 0;
-    std::uint32_t four;
-    std::memcpy(&four, text.data() + start, 4);
-    // At most one spelling matches; all are tried, which costs no branch.
-    unsigned key = 0;
-    for (auto [word, bit] : key_spellings)
-        key |= static_cast<unsigned>(four == four_bytes(word)) * bit;
-    return key;
-}
 
 constexpr unsigned key_of(std::string_view pattern) {
     unsigned keys = 0;
@@ -120,8 +111,8 @@ static_assert(std::all_of(std::begin(steps), std::end(steps),
                           [](const Step& step) { return !step.after.empty(); }));
 
 // The steps of each key word, one bit a step in the order of the table.
-constexpr std::array<std::uint32_t, 6> steps_of_key = [] {
-    std::array<std::uint32_t, 6> masks{};
+constexpr auto steps_of_key = [] {
+    std::array<std::uint32_t, std::size(key_spellings)> masks{};
     for (std::size_t k = 0; k < std::size(steps); ++k)
         masks[static_cast<std::size_t>(std::countr_zero(steps[k].key))] |= 1u << k;
     return masks;
@@ -373,14 +364,6 @@ constexpr auto courses = [] {
 // How close two key words of a line may stand before the bytes around one
 // take in the other.
 constexpr std::size_t apart = 4 + std::max(reach_before, reach_after);
-
-// The spellings by the number of their bit.
-constexpr auto spelling_of_key = [] {
-    std::array<std::string_view, std::size(key_spellings)> spellings{};
-    for (auto [word, bit] : key_spellings)
-        spellings[static_cast<std::size_t>(std::countr_zero(bit))] = word;
-    return spellings;
-}();
 
 // The index of the spelling of a key word, by its first byte.
 constexpr auto key_by_first_byte = [] {

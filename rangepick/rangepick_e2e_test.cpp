@@ -97,6 +97,16 @@ INSTANTIATE_TEST_SUITE_P(
         // The three routings of the worked example.
         Case{"middle", {"2,2", "IN"}, three, report(1, 3), 0, "\n" + seq2, seq1 + "\f\n" + seq3},
         Case{"first_two", {"1,2", "IN"}, three, report(2, 3), 0, seq1 + "\f\n" + seq2, "\n" + seq3},
+        // The sequences after the range are counted for the report, and
+        // for the check that the input did not change between two passes.
+        Case{"first", {"1,1", "IN"}, three, report(1, 3), 0, seq1, "\n" + seq2 + "\f\n" + seq3},
+        Case{"first_of_two_passes",
+             {"-q", "1,M-2", "IN"},
+             three,
+             "",
+             0,
+             seq1,
+             "\n" + seq2 + "\f\n" + seq3},
         Case{"last_two",
              {"2,3", "IN"},
              three,
