@@ -34,7 +34,11 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$WINEPREFIX"
 wineserver -p </dev/null >/dev/null 2>&1
 trap 'wineserver -k </dev/null >/dev/null 2>&1 || true' EXIT
-wine wineboot </dev/null >/dev/null 2>&1
+# Without address randomisation where it can, as in the tests (see the
+# toolchain file).
+no_randomization=()
+setarch x86_64 -R true 2>/dev/null && no_randomization=(setarch x86_64 -R)
+"${no_randomization[@]}" wine wineboot </dev/null >/dev/null 2>&1
 
 cmake --workflow --preset windows
 

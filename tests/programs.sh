@@ -15,10 +15,14 @@ programs_on_path() {
   fi
   export PATH="$programs_dir:$PATH"
   [ "$programs_dir" = "$scratch" ] || return 0
+  # Wine starts without address randomisation where it can, as the tests
+  # do (see the Windows toolchain file).
+  local wine=wine
+  setarch x86_64 -R true 2>/dev/null && wine='setarch x86_64 -R wine'
   for exe in "$bin"/*.exe; do
     name=$(basename "$exe" .exe)
     # Wine's own notes on standard error would mix with the program's.
-    printf '#!/bin/sh\nWINEDEBUG=-all exec wine "%s" "$@"\n' "$exe" >"$scratch/$name"
+    printf '#!/bin/sh\nWINEDEBUG=-all exec %s "%s" "$@"\n' "$wine" "$exe" >"$scratch/$name"
     chmod +x "$scratch/$name"
   done
 }

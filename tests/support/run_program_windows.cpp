@@ -244,10 +244,20 @@ RunResult run(const std::string& program, std::wstring command_line, const RunOp
     startup.hStdOutput = child_out ? child_out.handle : out_write.handle;
     startup.hStdError = err_write.handle;
     PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(to_wide(program).c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                          CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, environment.data(),
-                          cwd.empty() ? nullptr : cwd.c_str(), &startup, &process))
-        fail("cannot start " + program);
+    // Wine now and then fails to start a process with an internal error,
+    // before the program runs at all (it found the address of a page it
+    // needs taken; the toolchain file turns that cause off where it can):
+    // such a start is tried again a few times. Any other failure (no such
+    // program, say) ends the test.
+    for (int attempt = 1;; ++attempt) {
+        if (::CreateProcessW(to_wide(program).c_str(), command_line.data(), nullptr, nullptr, TRUE,
+                             CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, environment.data(),
+                             cwd.empty() ? nullptr : cwd.c_str(), &startup, &process))
+            break;
+        if (::GetLastError() != ERROR_INTERNAL_ERROR || attempt == 5)
+            fail("cannot start " + program);
+        ::Sleep(100 * attempt);
+    }
     Handle process_handle(process.hProcess);
     ::CloseHandle(process.hThread);
     // Only the child holds its ends now: the pipes end when it does.
