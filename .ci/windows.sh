@@ -32,7 +32,8 @@ export WINEPREFIX="${SUITE_WINEPREFIX:-${HOME:-/tmp}/.wine-sequence-suite}"
 # look for them.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$WINEPREFIX"
-wineserver -p </dev/null >/dev/null 2>&1
+# A server already running for this prefix serves as well.
+wineserver -p </dev/null >/dev/null 2>&1 || true
 trap 'wineserver -k </dev/null >/dev/null 2>&1 || true' EXIT
 # Without address randomisation where it can, as in the tests (see the
 # toolchain file).
