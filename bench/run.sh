@@ -6,7 +6,7 @@
 # Builds the release preset first. Prints one line per measurement and the
 # ratios the suite aims for. Data lives in $BENCH_DIR (default /tmp/seq-bench).
 # Every program also runs on the CR LF twin of its input, against cat of that
-# twin. BIN=folder measures the programs of another build instead (nothing is
+# twin. A ratio to cat comes from both measured again, in turns. BIN=folder measures the programs of another build instead (nothing is
 # built then).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -32,44 +32,78 @@ export BLANK_CRLF="$BENCH_DIR/blank-$size-crlf.seq"
 [ -f "$BIG_CRLF" ] || python3 "$here/generate.py" "$size" "$BIG_CRLF" --crlf
 [ -f "$BLANK_CRLF" ] || python3 "$here/generate.py" "$size" "$BLANK_CRLF" --blank --crlf
 
-# seconds CMD: the best wall time of five runs of a shell command, to the
-# millisecond. Before each run the outputs of the last one are removed and
-# the disk is let catch up, outside the timing, so that no run pays for
-# writing back its predecessor.
+# once CMD: the wall time of one run of a shell command, to the millisecond.
+# Before the run the outputs of the last one are removed and the disk is let
+# catch up, outside the timing, so that no run pays for writing back its
+# predecessor.
+once() {
+  local start end
+  rm -f copy.seq 00reader.txt 0Xreader.txt
+  sync
+  start=$EPOCHREALTIME
+  bash -c "$1" >/dev/null 2>/dev/null || true
+  end=$EPOCHREALTIME
+  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }'
+}
+
+# least A B: the smaller of two times (B may be empty).
+least() {
+  awk -v a="$1" -v b="$2" 'BEGIN { print (b == "" || a < b) ? a : b }'
+}
+
+# seconds CMD: the best wall time of five runs of a shell command.
 seconds() {
-  local best="" start end t
-  for _ in 1 2 3 4 5; do
-    rm -f copy.seq 00reader.txt 0Xreader.txt
-    sync
-    start=$EPOCHREALTIME
-    bash -c "$1" >/dev/null 2>/dev/null || true
-    end=$EPOCHREALTIME
-    t=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
-    if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN{exit !(a<b)}'; then best=$t; fi
-  done
+  local best=""
+  for _ in 1 2 3 4 5; do best=$(least "$(once "$1")" "$best"); done
   echo "$best"
 }
 
+# in_turns CMD_A CMD_B: the best wall times of five runs of each command,
+# run in turns, so that both meet the same state of a shared machine.
+in_turns() {
+  local best_a="" best_b=""
+  for _ in 1 2 3 4 5; do
+    best_a=$(least "$(once "$1")" "$best_a")
+    best_b=$(least "$(once "$2")" "$best_b")
+  done
+  echo "$best_a $best_b"
+}
+
 # measure NAME CMD: prints and records the time of CMD under NAME.
-declare -A TIME
+# copy_floor NAME CMD: the same, for a plain copy (cat) that programs are
+# held to.
+declare -A TIME COMMAND FLOOR
 measure() {
+  COMMAND[$1]=$2
   TIME[$1]=$(seconds "$2")
   printf '%-28s %8.3f s\n' "$1" "${TIME[$1]}"
 }
+copy_floor() {
+  FLOOR[$1]=1
+  measure "$@"
+}
 
-# ratio A B LIMIT: prints A/B and whether it stays within LIMIT.
+# ratio A B LIMIT: prints A/B and whether it stays within LIMIT. A copy
+# floor's time swings with the machine's state from one minute to the next,
+# more than the programs' do, so against a floor both are measured again, in
+# turns, and the ratio is of those times (printed after it).
 ratio() {
-  awk -v a="${TIME[$1]}" -v b="${TIME[$2]}" -v lim="$3" -v n1="$1" -v n2="$2" 'BEGIN {
+  local a=${TIME[$1]} b=${TIME[$2]} again=""
+  if [ -n "${FLOOR[$2]:-}" ]; then
+    read -r a b < <(in_turns "${COMMAND[$1]}" "${COMMAND[$2]}")
+    again=$(printf '%.3f s / %.3f s' "$a" "$b")
+  fi
+  awk -v a="$a" -v b="$b" -v lim="$3" -v n1="$1" -v n2="$2" -v again="$again" 'BEGIN {
     r = (b > 0) ? a / b : 0
-    printf "%-28s %6.2fx %-14s (limit %sx) %s\n", n1, r, "of " n2, lim, (r <= lim ? "ok" : "OVER")
+    printf "%-28s %6.2fx %-14s (limit %sx) %-4s %s\n", n1, r, "of " n2, lim, (r <= lim ? "ok" : "OVER"), again
   }'
 }
 
 cd "$BENCH_DIR"
-measure cat "cat '$BIG' > copy.seq"
-measure cat-blank "cat '$BLANK' > copy.seq"
-measure cat-crlf "cat '$BIG_CRLF' > copy.seq"
-measure cat-blank-crlf "cat '$BLANK_CRLF' > copy.seq"
+copy_floor cat "cat '$BIG' > copy.seq"
+copy_floor cat-blank "cat '$BLANK' > copy.seq"
+copy_floor cat-crlf "cat '$BIG_CRLF' > copy.seq"
+copy_floor cat-blank-crlf "cat '$BLANK_CRLF' > copy.seq"
 
 programs=("$@")
 if [ ${#programs[@]} -eq 0 ]; then

@@ -31,7 +31,7 @@ measure cat-squeeze "cat -s '$BIG' > copy.seq"
 # third of the lines name the heads or the sides: the most work it gets.
 CALLS="$BENCH_DIR/calls-$size.seq"
 [ -f "$CALLS" ] || python3 "$here/generate.py" "$size" "$CALLS" --calls
-measure cat-calls "cat '$CALLS' > copy.seq"
+copy_floor cat-calls "cat '$CALLS' > copy.seq"
 measure callmorph-switchhs-calls "'$BIN/callmorph' switchhs < '$CALLS' > copy.seq"
 measure sed-switchhs-calls "LC_ALL=C sed -E '$switch_script' '$CALLS' > copy.seq"
 
