@@ -124,20 +124,25 @@ void check_pagemark_lines(std::string_view input, std::string_view output) {
         return out ==
                (in + 1 == in_lines.size() && !last_written.empty() ? last_written : in_lines[in]);
     };
+    // An output line is matched with the next input line first, and only
+    // then with a later one past blank input lines: a blank line may come
+    // out as read, or not at all. (Passing over the blank lines first would
+    // match a line with a later copy of itself: a first line that holds only
+    // a byte-order mark is blank, and the same bytes on the next line are
+    // not.)
     std::size_t next = 0;
-    auto skip_blank = [&] {
-        while (next < in_lines.size() && blank(tested_text(in_lines[next], next)))
-            ++next;
-    };
+    auto in_blank = [&](std::size_t in) { return blank(tested_text(in_lines[in], in)); };
     for (std::size_t i = 0; i < out_lines.size(); ++i) {
-        skip_blank();
+        while (next < in_lines.size() && !written_as(out_lines[i], next) && in_blank(next))
+            ++next;
         if (next < in_lines.size() && written_as(out_lines[i], next))
             ++next;
         else
             FUZZ_CHECK(blank(tested_text(out_lines[i], i)) || text_of_line(out_lines[i]) == "\f",
                        "an unexpected line came out");
     }
-    skip_blank();
+    while (next < in_lines.size() && in_blank(next))
+        ++next;
     FUZZ_CHECK(next == in_lines.size(), "a non-blank line was lost or moved");
 
     // The line ends of the output follow those of the input.
