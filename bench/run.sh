@@ -6,8 +6,8 @@
 # Builds the release preset first. Prints one line per measurement and the
 # ratios the suite aims for. Data lives in $BENCH_DIR (default /tmp/seq-bench).
 # Every program also runs on the CR LF twin of its input, against cat of that
-# twin. A ratio to cat comes from both measured again, in turns. BIN=folder measures the programs of another build instead (nothing is
-# built then).
+# twin. A ratio to cat comes from both measured again, in turns. BIN=folder
+# measures the programs of another build instead (nothing is built then).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
