@@ -36,8 +36,7 @@ bool exchange_apart(std::string_view text, std::span<const std::size_t> places, 
     for (std::size_t k = 0; k < places.size(); ++k) {
         std::size_t start = places[k];
         Surroundings around = surroundings_of(text, start);
-        auto key = static_cast<std::size_t>(std::countr_zero(key_bit(text, start)));
-        const Course& course = courses[key][context_of(around)];
+        const Course& course = courses[key_index(text, start)][context_of(around)];
         if ((k > 0 && start < places[k - 1] + apart) || may_overlap(around) ||
             (course.steps & taken) != 0) {
             for (std::size_t done = 0; done < k; ++done)

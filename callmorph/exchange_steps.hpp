@@ -380,9 +380,13 @@ static_assert([] {
     return true;
 }());
 
-// The bit of the key word that the scan found at `start` of the text.
+// The index of the spelling of the key word that the scan found at `start`
+// of the text, and its bit.
+inline std::size_t key_index(std::string_view text, std::size_t start) {
+    return key_by_first_byte[static_cast<unsigned char>(text[start])];
+}
 inline unsigned key_bit(std::string_view text, std::size_t start) {
-    return 1u << key_by_first_byte[static_cast<unsigned char>(text[start])];
+    return 1u << key_index(text, start);
 }
 
 } // namespace callmorph::exchange_steps
