@@ -44,6 +44,11 @@ function(suite_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} suite_test_support GTest::gtest_main)
   if(EMSCRIPTEN)
     target_link_libraries(${name} PRIVATE suite_node_process)
+    # Emscripten optimises the whole program again as it links, for seconds
+    # at -O3: a test links lightly too. What it tests keeps the compiler's
+    # optimisation, and the programs that the end-to-end tests start are
+    # linked fully optimised.
+    target_link_options(${name} PRIVATE $<$<CONFIG:Release>:${SUITE_TEST_OPTIMISATION}>)
   endif()
   # Every test file begins with the same large headers: they are compiled
   # once per build, into a header that all the tests share.

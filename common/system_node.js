@@ -51,7 +51,7 @@ var SuiteNodeLibrary = {
       };
 
       var open = FS.open;
-      FS.open = function(path, flags, mode, fd_start, fd_end) {
+      FS.open = function() {
         var stream = open.apply(this, arguments);
         if (!stream.stream_ops) {
           var stat = fs.fstatSync(stream.nfd);
@@ -165,7 +165,9 @@ var SuiteNodeLibrary = {
 
     // Moves the real offset of one of Node's descriptors and returns the
     // new offset. Node's WASI is the one way Node offers to seek: a WASI
-    // instance whose descriptor 0 is the descriptor does it.
+    // instance whose descriptor 0 is the descriptor does it. The instances
+    // of the standard streams are kept; another descriptor's number may
+    // name another file later, which WASI would not see.
     seek: function(fd, offset, whence) {
       var wasi = suiteNode.wasi[fd];
       if (!wasi) {
@@ -195,7 +197,9 @@ var SuiteNodeLibrary = {
           101, 0, 0, 10, 4, 1, 2, 0, 11]);
         var module = new WebAssembly.Instance(new WebAssembly.Module(bytes), {});
         instance.initialize(module);
-        wasi = suiteNode.wasi[fd] = {calls: instance.wasiImport, memory: module.exports.memory};
+        wasi = {calls: instance.wasiImport, memory: module.exports.memory};
+        if (fd < 3)
+          suiteNode.wasi[fd] = wasi;
       }
       // Emscripten's errno values are WASI's, and so are the whence values.
       var error = wasi.calls.fd_seek(0, BigInt(offset), whence, 0);

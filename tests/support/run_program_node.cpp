@@ -90,8 +90,9 @@ EM_JS(void, suite_spawn, (const char* const* argv, int argc, const char* const* 
         outcome.err = result.stderr;
     }
     if (stdinFile >= 0) {
-        // The offset of a file; nothing that cannot seek, such as a folder
-        // under WASI, has one.
+        // The offset of a file, told by the system layer's seek (common/
+        // system_node.js); nothing that cannot seek, such as a folder under
+        // WASI, has one.
         try {
             outcome.stdinOffset = suiteNode.seek(stdinFile, 0, 1);
         } catch (e) {
