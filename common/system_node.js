@@ -12,8 +12,9 @@
 //   seek a descriptor). Anything else refuses to seek, as a pipe does.
 // - fstat describes the open file itself, not whatever its path names now
 //   (a temporary file is unlinked at once; a file may be replaced).
-// - A file that is not a regular file (a pipe, /dev/stdin, a device) is
-//   read and written in order, never at an offset, and refuses to seek.
+// - A file is opened by its whole name, never one cut short. One that is
+//   not a regular file (a pipe, /dev/stdin, a device) is read and written
+//   in order, never at an offset, and refuses to seek.
 // - Nothing is mapped: Emscripten's mapping is a copy, which would not
 //   notice a file cut short under it; the reader reads instead.
 // - Writing to a pipe whose reader has gone ends the process by SIGPIPE, as
@@ -29,7 +30,7 @@
 //   program may take, as a limit on its address space does natively.
 
 var SuiteNodeLibrary = {
-  $suiteNode__deps: ['$FS', '$ERRNO_CODES', '$ENV'],
+  $suiteNode__deps: ['$FS', '$NODEFS', '$ERRNO_CODES', '$ENV'],
   $suiteNode__postset: '__ATPRERUN__.push(function() { suiteNode.install(); });',
   $suiteNode: {
     install: function() {
@@ -50,15 +51,27 @@ var SuiteNodeLibrary = {
         }
       };
 
-      var open = FS.open;
-      FS.open = function() {
-        var stream = open.apply(this, arguments);
-        if (!stream.stream_ops) {
-          var stat = fs.fstatSync(stream.nfd);
-          stream.seekable = !(stat.isFIFO() || stat.isCharacterDevice() || stat.isSocket());
+      // A file opened by name. Emscripten's own open cuts every part of a
+      // name to 255 characters, which could open another file than the one
+      // named; here the system decides what a name reaches. A file that is
+      // not a regular file is read and written in order, never at an offset.
+      FS.open = _wrapNodeError(function(path, flags, mode, suggestFD) {
+        if (typeof flags == 'string')
+          flags = VFS.modeStringToFlags(flags);
+        var nfd = fs.openSync(path, NODEFS.flagsForNode(flags), mode);
+        var stat = fs.fstatSync(nfd);
+        if ((flags & {{{ cDefine('O_DIRECTORY') }}}) && !stat.isDirectory()) {
+          fs.closeSync(nfd);
+          throw new FS.ErrnoError({{{ cDefine('ENOTDIR') }}});
         }
+        var fd = suggestFD != null ? suggestFD : FS.nextfd(nfd);
+        var stream = FS.streams[fd] = {
+          fd: fd, nfd: nfd, position: 0, path: path, flags: flags,
+          node: {id: stat.ino, mode: stat.mode, node_ops: NODERAWFS, path: path},
+          seekable: !(stat.isFIFO() || stat.isCharacterDevice() || stat.isSocket()),
+        };
         return stream;
-      };
+      });
 
       var llseek = FS.llseek;
       FS.llseek = function(stream, offset, whence) {

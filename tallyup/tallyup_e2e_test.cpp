@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -107,6 +108,25 @@ TEST(TallyupCommand, ArgumentsEnvironmentMessagesAndStatus) {
         EXPECT_EQ(result.err, c.err) << c.name;
         EXPECT_EQ(result.status, c.status) << c.name;
     }
+}
+
+// A name longer than the system allows reaches no file, not the file whose
+// name is as much of it as the system allows.
+TEST(TallyupCommand, ANameTooLongOpensNoOtherFile) {
+    TempDir dir;
+    const std::string longest(255, 'n');
+    try {
+        dir.write(longest, two_titles);
+    } catch (const std::runtime_error&) {
+        GTEST_SKIP() << "no file name of 255 bytes in " << dir.path() << " on this system";
+    }
+    RunOptions options;
+    options.args = {longest + "xyz"};
+    options.cwd = dir.path();
+    auto result = run_program(program_path("tallyup"), options);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "tallyup: can't open file: " + longest + "xyz\n");
+    EXPECT_EQ(result.status, 1);
 }
 
 TEST(TallyupCommand, TitleStartingWithNulStopsAfterTheLinesBeforeIt) {
