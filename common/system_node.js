@@ -38,15 +38,16 @@ var SuiteNodeLibrary = {
       if (process.execArgv.some(function(arg) { return /^--title(=|$)/.test(arg); }))
         thisProgram = process.title;
 
+      // Whether a stream is a terminal is asked for only when a program
+      // asks (Node's module for terminals takes a few milliseconds to load).
       FS.createStandardStreams = function() {
-        var tty = require('tty');
         for (var fd = 0; fd < 3; fd++) {
           var stat = fs.fstatSync(fd);
           FS.streams[fd] = {
             fd: fd, nfd: fd, path: '', position: 0,
             flags: fd == 0 ? {{{ cDefine('O_RDONLY') }}} : {{{ cDefine('O_WRONLY') }}},
-            tty: tty.isatty(fd), seekable: false, standard: true,
-            canSeek: stat.isFile() || stat.isBlockDevice(),
+            get tty() { return require('tty').isatty(this.nfd); },
+            seekable: false, standard: true, canSeek: stat.isFile() || stat.isBlockDevice(),
           };
         }
       };
