@@ -2,6 +2,7 @@
 // output, a directory where an input file should be, and a reader that goes
 // away early.
 
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -180,6 +181,31 @@ TEST(Faults, AClosedStandardOutputFailsOnlyWhatIsWritten) {
          .cwd = dir.path()});
     EXPECT_EQ(quiet.err, "");
     EXPECT_EQ(quiet.status, 0);
+}
+
+// The system's pseudo-files state a size that is not their content: those
+// of /proc state 0, those of /sys state 4096 and hold less. Every program
+// reads them by what they hold, as it reads a regular copy of them.
+TEST(Faults, PseudoFilesAreReadByWhatTheyHold) {
+    std::vector<std::string> pseudo;
+    for (const char* path :
+         {"/proc/filesystems", "/proc/version", "/sys/devices/system/cpu/online"})
+        if (std::ifstream(path).good())
+            pseudo.emplace_back(path);
+    if (pseudo.empty())
+        GTEST_SKIP() << "this system has no /proc or /sys files";
+    TempDir dir;
+    for (const std::string& path : pseudo) {
+        dir.write("copy", testing_support::read_file(path));
+        ASSERT_FALSE(dir.read("copy").empty()) << path;
+        for (const Filter& filter : filters) {
+            auto expected = run_filter(filter, dir.file("copy"), "");
+            auto result = run_filter(filter, path, "");
+            EXPECT_EQ(result.out, expected.out) << label(filter) << " < " << path;
+            EXPECT_EQ(result.err, expected.err) << label(filter) << " < " << path;
+            EXPECT_EQ(result.status, 0) << label(filter) << " < " << path;
+        }
+    }
 }
 
 // A line too long to hold ends the run with one line and status 1, not with
