@@ -225,4 +225,39 @@ TEST(Faults, RunningOutOfMemoryIsOneLineAndStatusOne) {
     }
 }
 
+// Memory can run out before the program's own work begins, while its
+// arguments are taken and its streams' buffers are made: under limits from
+// too small for the system to load the program at all up to enough for the
+// whole run, every run either succeeds or ends with the one line and status
+// 1, and some run ends that way during setting up.
+TEST(Faults, RunningOutOfMemoryWhileSettingUpIsOneLineAndStatusOne) {
+    SUITE_REQUIRE(testing_support::memory_limit());
+    TempDir dir;
+    dir.write("in.seq", sequences(3));
+    const std::string expected =
+        run_program(program_path("tallyup"), {.args = {dir.file("in.seq")}}).out;
+    ASSERT_FALSE(expected.empty());
+    bool ran_out = false;
+    for (std::size_t limit = 1u << 20; limit <= 64u << 20; limit += 64u << 10) {
+        auto result = run_program(program_path("tallyup"),
+                                  {.args = {dir.file("in.seq")}, .memory_limit = limit});
+        const std::string at = "under " + std::to_string(limit >> 10) + " KiB";
+        if (result.status == 0) {
+            EXPECT_EQ(result.out, expected) << at;
+            break;
+        }
+        // Too little for the system to load the program (its loader ends
+        // with 127): not the program's own doing.
+        if (result.status == 127)
+            continue;
+        EXPECT_EQ(result.err, "tallyup: out of memory\n") << at;
+        EXPECT_EQ(result.status, 1) << at;
+        EXPECT_EQ(result.out, "") << at;
+        ran_out = true;
+        if (result.status != 1)
+            break;
+    }
+    EXPECT_TRUE(ran_out) << "no limit made the program run out of memory while setting up";
+}
+
 } // namespace
