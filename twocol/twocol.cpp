@@ -172,8 +172,10 @@ void write_padded(std::string_view text, std::size_t pad, std::string_view rest,
     std::size_t size = text.size() + pad + bar.size() + rest.size();
     if (char* room = out.reserve(size)) {
         char* to = room;
+        // An ended left side is an empty view without bytes behind it.
         for (std::string_view piece : {text, std::string_view(spaces).substr(0, pad), bar, rest}) {
-            std::memcpy(to, piece.data(), piece.size());
+            if (!piece.empty())
+                std::memcpy(to, piece.data(), piece.size());
             to += piece.size();
         }
         out.commit(size);
