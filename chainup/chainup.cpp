@@ -1,5 +1,6 @@
 #include "chainup.hpp"
 
+#include "help.hpp"
 #include "sequence.hpp"
 #include "system.hpp"
 
@@ -89,9 +90,21 @@ FileEnd append_file(Joiner& join, int fd, bool separator_first, int& error) {
     return end;
 }
 
+constexpr std::string_view help_text =
+    "Usage: chainup [FILE]...\n"
+    "       chainup --help | --version\n"
+    "Joins sequence files into one on standard output: one leading blank line,\n"
+    "then each FILE without its own leading blank line and closing separator\n"
+    "line, with a separator line before every file but the first. A FILE - is\n"
+    "standard input, read on from where it stands (./- names a file called -).\n"
+    "  --help     this text\n"
+    "  --version  the version of the suite\n";
+
 } // namespace
 
 int run(std::span<const std::string_view> args, const seq::Environment&, seq::Streams& io) {
+    if (std::optional<int> status = seq::answer_help_or_version(args, help_text, io))
+        return *status;
     // Every argument names a file, also one that begins with a minus sign.
     Joiner join(io.out);
     std::string name; // of the file at hand, as the system wants it

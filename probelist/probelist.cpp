@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "help.hpp"
 #include "line.hpp"
 #include "sequence.hpp"
 #include "system.hpp"
@@ -36,7 +37,24 @@ bool is_sequence_file(int fd) {
     return is_sequence_head(std::string_view(head, got));
 }
 
+namespace {
+
+constexpr std::string_view help_text =
+    "Usage: probelist [FILE]...\n"
+    "       probelist --help | --version\n"
+    "Lists each FILE that is a sequence file (its first line is blank, its\n"
+    "second a date line) under the heading \"Following files are sequence\n"
+    "file(s)\"; a file that cannot be opened gets \"File NAME not exist\". A FILE\n"
+    "- is standard input, listed as - (./- names a file called -). Status: 0\n"
+    "when a file is listed, 1 when none is, 2 when a file could not be opened.\n"
+    "  --help     this text\n"
+    "  --version  the version of the suite\n";
+
+} // namespace
+
 int run(std::span<const std::string_view> args, const seq::Environment&, seq::Streams& io) {
+    if (std::optional<int> status = seq::answer_help_or_version(args, help_text, io))
+        return *status;
     std::string path; // the name at hand, as the system wants it
     bool missing = false;
     bool listed = false;
