@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "help.hpp"
+#include "named_input.hpp"
 #include "sequence.hpp"
-#include "system.hpp"
 
 namespace tallyup {
 
@@ -219,21 +219,16 @@ int run(std::span<const std::string_view> args, const seq::Environment& env, seq
         return 0;
     }
     Settings settings = settings_from(env);
-    std::string name(args[0]);
-    int fd = seq::sys::open_input(name);
-    if (fd < 0) {
-        io.err.warn("can't open file: " + name);
+    seq::NamedInput input(args[0], io.in, 1 << 20);
+    if (!input.opened()) {
+        io.err.warn("can't open file: " + input.name());
         return 1;
     }
-    int status = 0;
-    {
-        seq::LineReader in(fd, 1 << 20);
-        status = renumber(in, io.out, settings);
-        if (status == 1)
-            io.err.read_error(name, in.error());
-    }
-    if (seq::sys::close(fd) != 0 && status == 0) {
-        io.err.read_error(name, errno);
+    int status = renumber(input.reader(), io.out, settings);
+    if (status == 1)
+        io.err.read_error(input.name(), input.reader().error());
+    if (int error = input.close(); error != 0 && status == 0) {
+        io.err.read_error(input.name(), error);
         status = 1;
     }
     return status;
