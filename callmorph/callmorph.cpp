@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 
+#include "help.hpp"
+
 namespace callmorph {
 
 namespace {
@@ -50,6 +52,27 @@ constexpr Keyword keywords[] = {
     {"rmpic", 0, &Settings::rmpic_flag},
     {"switchhs", 0, &Settings::switchhs_flag},
 };
+
+constexpr std::string_view help_text =
+    "Usage: callmorph KEYWORD\n"
+    "       rmpic\n"
+    "       callmorph --help | --version\n"
+    "Rewrites call text from standard input to standard output; the keyword\n"
+    "chooses how:\n"
+    "  all, heads, sides, headboys, head-boys, \"head boys\", headgirls,\n"
+    "  head-girls, \"head girls\", sideboys, side-boys, \"side boys\", sidegirls,\n"
+    "  side-girls, \"side girls\", boys, girls, mn1, boysmn1, boys-mn1, girlsmn1,\n"
+    "  girls-mn1, partner, headpartner, sidepartner\n"
+    "             move the dancers of every picture, as the keyword says\n"
+    "  rmpic      remove the pictures, the dots lines and the empty lines\n"
+    "  lower      lower the capitals outside the pictures\n"
+    "  switchhs   exchange the words for heads and sides\n"
+    "  join       squeeze every run of empty lines into one\n"
+    "  add1       add one to the number at the end of the first line\n"
+    "Started without arguments under a name that contains \"rmpic\", it removes\n"
+    "the pictures.\n"
+    "  --help     this text\n"
+    "  --version  the version of the suite\n";
 
 // Picture removal is chosen by a name as well as by its keyword.
 constexpr std::string_view picture_removal_name = "rmpic";
@@ -176,6 +199,8 @@ std::size_t strgrep(std::string_view pattern, std::string_view text) {
 // read standard input; when either ends for a failed read, the failure is
 // reported.
 int run(std::span<const std::string_view> args, const seq::Environment& env, seq::Streams& io) {
+    if (std::optional<int> status = seq::answer_help_or_version(args, help_text, io))
+        return *status;
     Settings settings = parse_arguments(env.invocation_name(), args);
     int status = 1;
     switch (choose_operation(settings, args.size())) {

@@ -16,7 +16,10 @@ if("callmorph" IN_LIST SUITE_PROGRAMS)
 endif()
 
 set(SUITE_COMPLETIONS_DIR "${CMAKE_INSTALL_DATADIR}/bash-completion/completions")
-install(FILES completion/callmorph completion/rangepick DESTINATION "${SUITE_COMPLETIONS_DIR}")
+# Each program completes its options, keywords and files.
+foreach(program IN LISTS SUITE_PROGRAMS)
+  install(FILES completion/${program} DESTINATION "${SUITE_COMPLETIONS_DIR}")
+endforeach()
 # The second name of callmorph completes like the first.
 file(CREATE_LINK callmorph "${CMAKE_BINARY_DIR}/rmpic-completion" SYMBOLIC)
 install(FILES "${CMAKE_BINARY_DIR}/rmpic-completion" DESTINATION "${SUITE_COMPLETIONS_DIR}"

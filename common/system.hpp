@@ -95,6 +95,11 @@ const char* find_last(const char* data, char byte, std::size_t size);
 std::ptrdiff_t copy(int from, int to, std::size_t length, bool& write_failed);
 } // namespace fallback
 
+// The system's own spelling of a request for a program's help, beside
+// --help: "/?" on Windows, where programs answer it; empty where there is
+// none. As the only argument it is never taken as a wildcard pattern.
+std::string_view help_option();
+
 // Prepares the process before its main work: the standard streams carry
 // bytes unchanged. Returns the arguments after the program's name, as UTF-8
 // text; on a system whose shells leave wildcard patterns to the program,

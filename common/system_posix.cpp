@@ -192,6 +192,10 @@ std::string error_text(int error) {
     return std::strerror(error);
 }
 
+std::string_view help_option() {
+    return {};
+}
+
 const char* find_last(const char* data, char byte, std::size_t size) {
 #if SUITE_LINUX_CALLS
     return static_cast<const char*>(::memrchr(data, byte, size));

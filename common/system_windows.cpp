@@ -610,6 +610,10 @@ std::string error_text(int error) {
     return std::strerror(error);
 }
 
+std::string_view help_option() {
+    return "/?";
+}
+
 const char* find_last(const char* data, char byte, std::size_t size) {
     return fallback::find_last(data, byte, size);
 }
@@ -630,8 +634,11 @@ std::vector<std::string> start(int argc, char** argv, std::string& name) {
     std::vector<Argument> typed = split_command_line(line);
     name = to_utf8(typed.front().text);
     std::vector<std::string> args;
+    // "/?" alone asks for help; as a pattern it would name the one-letter
+    // files of the drive's root.
+    const bool help_asked = typed.size() == 2 && to_utf8(typed[1].text) == help_option();
     for (std::size_t i = 1; i < typed.size(); ++i) {
-        if (!typed[i].is_pattern()) {
+        if (!typed[i].is_pattern() || help_asked) {
             args.push_back(to_utf8(typed[i].text));
             continue;
         }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "help.hpp"
 #include "sequence.hpp"
 
 namespace rangepick {
@@ -21,6 +22,30 @@ constexpr std::string_view usage_lines[] = {
     "  -q option for quiet mode (no message)\n",
     "  env QUIET_RANGEPICK=1, same as -q option\n",
 };
+
+constexpr std::string_view help_text =
+    "Usage: rangepick [-tqc] RANGE FILE\n"
+    "       rangepick RANGE\n"
+    "       rangepick -l FILE\n"
+    "       rangepick -h | -v | --help | --version\n"
+    "Splits the sequence file FILE: the sequences inside RANGE go to\n"
+    "00reader.txt, all others to 0Xreader.txt, in the current folder, and the\n"
+    "counts are reported on standard error. Given RANGE alone, it asks for the\n"
+    "file name. RANGE is START,END: either side may be empty (the first, the last\n"
+    "sequence), $ or M is the last sequence and M-3 the third before it; a range\n"
+    "without a comma is an end.\n"
+    "FILE - is standard input (./- names a file called -).\n"
+    "  -t         the numbers of RANGE are title numbers, not ordinals\n"
+    "  -q         no report (as with QUIET_RANGEPICK set to any value)\n"
+    "  -c         the selected sequences to standard output; no file is written\n"
+    "             and no report given\n"
+    "  -tqc       the letters t, q and c go together, each at most once, in any\n"
+    "             order: -tq, -qt, -tc, -qc, -tqc ...\n"
+    "  -l FILE    list the sequences of FILE, one line each: ordinal, title\n"
+    "             number, date line and title line, set apart by tabs\n"
+    "  -h, -v     the short usage text, the version text, on standard error\n"
+    "  --help     this text\n"
+    "  --version  the version of the suite\n";
 
 // What the command line asks for.
 struct Arguments {
@@ -143,6 +168,8 @@ std::string report(Range range, std::int64_t selected, std::int64_t dol_value, b
 }
 
 int run(std::span<const std::string_view> args, const seq::Environment& env, seq::Streams& io) {
+    if (std::optional<int> status = seq::answer_help_or_version(args, help_text, io))
+        return *status;
     std::optional<Arguments> arguments = read_arguments(args, io);
     if (!arguments || !check_range_text(arguments->range_text, io.err))
         return 1;

@@ -43,7 +43,7 @@ if [ $windows -eq 1 ]; then
 else
   [ -f "$prefix/share/man/man5/sequence-file.5" ] || fail "share/man/man5/sequence-file.5 missing"
   [ -f "$prefix/share/doc/sequence-suite/copyright" ] || fail "share/doc/sequence-suite/copyright missing"
-  for completion in callmorph rangepick; do
+  for completion in "$@"; do
     [ -f "$prefix/share/bash-completion/completions/$completion" ] || fail "completion $completion missing"
     bash -c "source '$prefix/share/bash-completion/completions/$completion'" || fail "completion $completion fails"
   done

@@ -29,7 +29,7 @@ for page in "1 rangepick" "1 rmpic" "5 sequence-file"; do
   man -w $page >/dev/null || fail "no manual page: $page"
 done
 man 5 sequence-file 2>/dev/null | grep -q "leading blank line" || fail "man 5 sequence-file is empty"
-for name in callmorph rmpic rangepick; do
+for name in rangepick tallyup callmorph rmpic pagemark chainup probelist twocol tailclip; do
   bash -c "source /usr/share/bash-completion/completions/$name && complete -p $name" >/dev/null ||
     fail "no completion for $name"
 done

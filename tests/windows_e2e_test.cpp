@@ -61,6 +61,27 @@ TEST(WindowsCommandLine, TheProgramExpandsWildcards) {
     }
 }
 
+// "/?" typed alone asks for help, as --help does, and is not a wildcard
+// pattern (it would name the one-letter files of the drive's root); beside
+// other arguments it is a pattern like any other.
+TEST(WindowsCommandLine, SlashQuestionMarkAloneIsHelp) {
+    TempDir dir;
+    for (const char* program : {"rangepick", "tallyup", "callmorph", "pagemark", "chainup",
+                                "probelist", "twocol", "tailclip"}) {
+        const std::string help = run_program(program_path(program), {.args = {"--help"}}).out;
+        ASSERT_EQ(help.rfind(std::string("Usage: ") + program, 0), 0u) << program;
+        for (const char* typed : {"/?", "\"/?\""}) {
+            auto result = run_command_line(program_path(program), typed, {.cwd = dir.path()});
+            EXPECT_EQ(result.out, help) << program << " " << typed;
+            EXPECT_EQ(result.err, "") << program << " " << typed;
+            EXPECT_EQ(result.status, 0) << program << " " << typed;
+        }
+    }
+    auto listed = run_command_line(program_path("probelist"), "\"/?\" x", {.cwd = dir.path()});
+    EXPECT_EQ(listed.out, "File /? not exist\nFile x not exist\n");
+    EXPECT_EQ(listed.status, 2);
+}
+
 // A name that the system's code page cannot hold still opens, and comes
 // back in messages and lists as the UTF-8 it was given as.
 TEST(WindowsNames, FileNamesAreUtf8) {

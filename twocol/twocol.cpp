@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "help.hpp"
 #include "scan.hpp"
 #include "system.hpp"
 
@@ -279,6 +280,17 @@ int parse_width(std::string_view text) {
     return value;
 }
 
+constexpr std::string_view help_text =
+    "Usage: twocol [-a] [-w N] LEFT RIGHT\n"
+    "       twocol --help | --version\n"
+    "Writes line n of LEFT and line n of RIGHT side by side, \"left | right\", as\n"
+    "long as both files have lines. One of the two may be -, standard input\n"
+    "(./- names a file called -).\n"
+    "  -a         go on to the end of the longer file\n"
+    "  -w N       pad the left text with spaces to N columns (1 to 1000)\n"
+    "  --help     this text\n"
+    "  --version  the version of the suite\n";
+
 } // namespace
 
 std::size_t columns(std::string_view text, std::size_t limit) {
@@ -307,6 +319,8 @@ int list(seq::LineReader& left, std::string_view left_name, seq::LineReader& rig
 }
 
 int run(std::span<const std::string_view> args, const seq::Environment&, seq::Streams& io) {
+    if (std::optional<int> status = seq::answer_help_or_version(args, help_text, io))
+        return *status;
     // The options come before the names. Any other argument, "-" and
     // "./-a" among them, is the first name.
     Layout layout;
