@@ -16,7 +16,8 @@ tags=$(lintian --fail-on none "$deb" 2>&1 | grep -v 'running with root privilege
 [ -z "$tags" ] || fail "lintian: $tags"
 info=$(dpkg-deb -I "$deb")
 for field in "Maintainer: Sequence Suite Maintainers <maintainers@sequence-suite.invalid>" \
-             "Description: filters for square-dance sequence files" "Depends: libc6"; do
+             "Description: filters for square-dance sequence files" "Depends: libc6" \
+             "Recommends: bash-completion"; do
   grep -qF "$field" <<<"$info" || fail "no '$field' in the control file"
 done
 
@@ -24,6 +25,8 @@ dpkg -i "$deb" >/dev/null
 trap 'dpkg -r sequence-suite >/dev/null 2>&1 || true' EXIT
 got=$(printf 'HEADS STAR THRU\n\n  1B^  1G^\n  .    .\nALLEMANDE LEFT\n' | rmpic)
 [ "$got" = $'HEADS STAR THRU\nALLEMANDE LEFT' ] || fail "rmpic wrote: $got"
+[ "$(readlink /usr/share/man/man1/rmpic.1.gz)" = callmorph.1.gz ] ||
+  fail "/usr/share/man/man1/rmpic.1.gz is no link to callmorph.1.gz"
 for page in "1 rangepick" "1 rmpic" "5 sequence-file"; do
   # shellcheck disable=SC2086
   man -w $page >/dev/null || fail "no manual page: $page"
@@ -39,7 +42,8 @@ dpkg -r sequence-suite >/dev/null
 trap - EXIT
 left=$(dpkg -L sequence-suite 2>/dev/null || true)
 [ -z "$left" ] || fail "still installed: $left"
-for path in /usr/bin/rangepick /usr/bin/rmpic /usr/share/man/man5/sequence-file.5.gz \
+for path in /usr/bin/rangepick /usr/bin/rmpic /usr/share/man/man1/rmpic.1.gz \
+            /usr/share/man/man5/sequence-file.5.gz \
             /usr/share/doc/sequence-suite; do
   [ ! -e "$path" ] || fail "$path left behind"
 done
