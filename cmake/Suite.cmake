@@ -45,5 +45,10 @@ function(suite_test name)
   foreach(program IN LISTS ARG_PROGRAMS)
     add_dependencies(${name} ${program})
   endforeach()
+  # Listing a program's tests takes well under a second, under an emulator
+  # or Wine too; the timeout leaves room for a loaded machine. (Under Wine the
+  # listing must not start Wine's session, whose processes would hold its
+  # output open until the session ends, past any timeout: the Windows
+  # toolchain's launcher starts the session apart first.)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
