@@ -3,7 +3,7 @@
 # installs what it needs where missing, starts a Wine session of its own
 # before anything runs under Wine, runs the `windows` workflow (configure,
 # build, every test), checks that the test discovery does not wait for Wine's
-# session, and makes the ZIP package, whose contents it checks.
+# session, and makes the ZIP package, which it checks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -66,13 +66,5 @@ if [ $own_server -eq 1 ]; then
   echo "test discovery without a session: $((SECONDS - started)) s"
 fi
 
-# The ZIP package holds the programs, rmpic.exe, the pages, the README and the licence.
-(cd build-windows && rm -f sequence-suite-*.zip && cpack -G ZIP >/dev/null)
-zip=$(ls build-windows/sequence-suite-*-win64.zip)
-listing=$(cmake -E tar tf "$zip")
-for path in bin/rangepick.exe bin/callmorph.exe bin/tallyup.exe bin/pagemark.exe \
-            bin/chainup.exe bin/probelist.exe bin/twocol.exe bin/tailclip.exe bin/rmpic.exe \
-            doc/rangepick.html doc/callmorph.html doc/sequence-file.html README.md LICENSE; do
-  grep -q "/$path\$" <<<"$listing" || { echo "package lacks $path"; exit 1; }
-done
-echo "package $zip: contents as expected"
+# The ZIP package: its listing, the guide, the HTML pages, the guide's commands.
+bash tests/package_test.sh build-windows

@@ -2,8 +2,9 @@
 # Installs the build tree into a scratch prefix and checks what lands there:
 # the programs, their manual pages, the second name of callmorph (program and
 # page) and the completions, and that the installed programs run. A Windows
-# installation holds NAME.exe, rmpic.exe as a copy, the pages as HTML and the
-# README instead of links and completions.
+# installation holds NAME.exe, rmpic.exe as a copy, the pages as HTML, the
+# guide README-windows.txt, the examples and the README instead of links,
+# raw pages and completions.
 set -euo pipefail
 source "$(dirname "$0")/programs.sh"
 build=$1
@@ -39,7 +40,13 @@ for program in "$@"; do
   fi
 done
 if [ $windows -eq 1 ]; then
-  [ -f "$prefix/README.md" ] || fail "README.md missing"
+  for file in README.md LICENSE README-windows.txt doc/index.html doc/sequence-file.html \
+              examples/club.txt examples/workshop.txt; do
+    [ -s "$prefix/$file" ] || fail "$file missing"
+  done
+  # Notepad shows the guide right only with CR LF at the end of every line.
+  ! grep -qv $'\r$' "$prefix/README-windows.txt" || fail "README-windows.txt has a line without CR LF"
+  [ ! -e "$prefix/share" ] || fail "share/ installed: $(cd "$prefix" && find share -type f)"
 else
   [ -f "$prefix/share/man/man5/sequence-file.5" ] || fail "share/man/man5/sequence-file.5 missing"
   [ -f "$prefix/share/doc/sequence-suite/copyright" ] || fail "share/doc/sequence-suite/copyright missing"
