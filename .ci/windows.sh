@@ -14,6 +14,8 @@ need ninja ninja-build
 need mandoc mandoc
 need x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix
 need wine wine
+# wine-run.sh looks for a running Wine session with pgrep.
+need pgrep procps
 dpkg -s wine64 >/dev/null 2>&1 || missing+=(wine64)
 # GoogleTest is built from its sources for the cross build.
 [ -f /usr/src/googletest/CMakeLists.txt ] || missing+=(googletest)
