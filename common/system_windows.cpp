@@ -532,13 +532,10 @@ bool seek(int fd, std::uint64_t to) {
         errno = ESPIPE;
         return false;
     }
-    LARGE_INTEGER at;
-    at.QuadPart = static_cast<LONGLONG>(to);
-    if (!::SetFilePointerEx(handle, at, nullptr, FILE_BEGIN)) {
-        fail_with(::GetLastError());
-        return false;
-    }
-    return true;
+    // Through the runtime, which reads through the same descriptor: a read
+    // that met the end marks the descriptor, and until a seek of its own
+    // clears the mark, every later read there ends at once.
+    return ::_lseeki64(fd, static_cast<__int64>(to), SEEK_SET) >= 0;
 }
 
 bool appends(int fd) {
