@@ -187,6 +187,7 @@ TEST(Faults, AClosedStandardOutputFailsOnlyWhatIsWritten) {
 // of /proc state 0, those of /sys state 4096 and hold less. Every program
 // reads them by what they hold, as it reads a regular copy of them.
 TEST(Faults, PseudoFilesAreReadByWhatTheyHold) {
+    SUITE_REQUIRE(testing_support::pseudo_files());
     std::vector<std::string> pseudo;
     for (const char* path :
          {"/proc/filesystems", "/proc/version", "/sys/devices/system/cpu/online"})
