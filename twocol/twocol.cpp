@@ -7,21 +7,12 @@
 #include <string>
 
 #include "help.hpp"
+#include "named_input.hpp"
 #include "scan.hpp"
-#include "system.hpp"
 
 namespace twocol {
 
 namespace {
-
-// Closes a descriptor when it goes out of scope.
-struct InputFile {
-    int fd = -1;
-    ~InputFile() {
-        if (fd >= 0)
-            seq::sys::close(fd);
-    }
-};
 
 // The lines of one input, out of the runs of whole lines that the reader
 // yields. The ends of the lines ahead are found in bulk, so handing out a
@@ -348,27 +339,22 @@ int run(std::span<const std::string_view> args, const seq::Environment&, seq::St
         io.err.text(std::string("usage: ").append(io.err.program()).append(" file1 file2\n"));
         return 1;
     }
-    if (names[0] == "-" && names[1] == "-") {
+    if (seq::names_standard_input(names[0]) && seq::names_standard_input(names[1])) {
         io.err.warn("standard input can be only one of the two files");
         return 1;
     }
-    InputFile files[2];
+    // Both files are opened before anything is read.
+    seq::NamedInput left(names[0], io.in), right(names[1], io.in);
     bool opened = true;
-    for (std::size_t i = 0; i < 2; ++i) {
-        if (names[i] == "-")
-            continue;
-        files[i].fd = seq::sys::open_input(std::string(names[i]));
-        if (files[i].fd < 0) {
-            io.err.warn(std::string("can't open file: ").append(names[i]));
+    for (const seq::NamedInput* input : {&left, &right}) {
+        if (!input->opened()) {
+            io.err.warn("can't open file: " + input->name());
             opened = false;
         }
     }
     if (!opened)
         return 1;
-    std::optional<seq::LineReader> readers[2];
-    seq::LineReader& left = names[0] == "-" ? io.in : readers[0].emplace(files[0].fd);
-    seq::LineReader& right = names[1] == "-" ? io.in : readers[1].emplace(files[1].fd);
-    return list(left, names[0], right, names[1], io.out, io.err, layout);
+    return list(left.reader(), names[0], right.reader(), names[1], io.out, io.err, layout);
 }
 
 } // namespace twocol
