@@ -3,6 +3,11 @@
 
 #include "callmorph.hpp"
 
+#include <algorithm>
+#include <array>
+
+#include "help.hpp"
+
 namespace callmorph {
 
 namespace {
@@ -48,10 +53,86 @@ constexpr Keyword keywords[] = {
     {"switchhs", 0, &Settings::switchhs_flag},
 };
 
+constexpr std::string_view help_text =
+    "Usage: callmorph KEYWORD\n"
+    "       rmpic\n"
+    "       callmorph --help | --version\n"
+    "Rewrites call text from standard input to standard output; the keyword\n"
+    "chooses how:\n"
+    "  all, heads, sides, headboys, head-boys, \"head boys\", headgirls,\n"
+    "  head-girls, \"head girls\", sideboys, side-boys, \"side boys\", sidegirls,\n"
+    "  side-girls, \"side girls\", boys, girls, mn1, boysmn1, boys-mn1, girlsmn1,\n"
+    "  girls-mn1, partner, headpartner, sidepartner\n"
+    "             move the dancers of every picture, as the keyword says\n"
+    "  rmpic      remove the pictures, the dots lines and the empty lines\n"
+    "  lower      lower the capitals outside the pictures\n"
+    "  switchhs   exchange the words for heads and sides\n"
+    "  join       squeeze every run of empty lines into one\n"
+    "  add1       add one to the number at the end of the first line\n"
+    "Started without arguments under a name that contains \"rmpic\", it removes\n"
+    "the pictures.\n"
+    "  --help     this text\n"
+    "  --version  the version of the suite\n";
+
 // Picture removal is chosen by a name as well as by its keyword.
 constexpr std::string_view picture_removal_name = "rmpic";
 
+// A keyword further than this from a word is not offered for it.
+constexpr std::size_t hint_distance = 2;
+
+char lowered(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// How many letters must be inserted, removed or changed to make `word` of
+// `keyword`, letters compared without regard to case; any count above
+// hint_distance is given as hint_distance + 1. Keywords are short, so one
+// row of the table of distances fits on the stack.
+std::size_t distance(std::string_view word, std::string_view keyword) {
+    constexpr std::size_t too_far = hint_distance + 1;
+    std::size_t longer = std::max(word.size(), keyword.size());
+    if (longer - std::min(word.size(), keyword.size()) > hint_distance)
+        return too_far;
+    std::array<std::size_t, 16> row{}; // row[j]: from the word so far to keyword[0, j)
+    if (keyword.size() >= row.size())
+        return too_far;
+    for (std::size_t j = 0; j <= keyword.size(); ++j)
+        row[j] = j;
+    for (std::size_t i = 1; i <= word.size(); ++i) {
+        std::size_t diagonal = row[0]; // from word[0, i - 1) to keyword[0, j - 1)
+        row[0] = i;
+        std::size_t best = row[0];
+        for (std::size_t j = 1; j <= keyword.size(); ++j) {
+            std::size_t changed =
+                diagonal + (lowered(word[i - 1]) == lowered(keyword[j - 1]) ? 0 : 1);
+            diagonal = row[j];
+            row[j] = std::min({changed, row[j] + 1, row[j - 1] + 1});
+            best = std::min(best, row[j]);
+        }
+        if (best > hint_distance)
+            return too_far;
+    }
+    return std::min(row[keyword.size()], too_far);
+}
+
 } // namespace
+
+std::string unknown_keyword_message(std::string_view word) {
+    std::string message = "unknown keyword: ";
+    message.append(word);
+    const Keyword* nearest = nullptr;
+    std::size_t nearest_distance = hint_distance + 1;
+    for (const Keyword& keyword : keywords) {
+        std::size_t d = distance(word, keyword.word);
+        if (d < nearest_distance) {
+            nearest = &keyword;
+            nearest_distance = d;
+        }
+    }
+    if (nearest != nullptr)
+        message.append(" (did you mean ").append(nearest->word).append("?)");
+    return message;
+}
 
 Settings parse_arguments(std::string_view invocation_name, std::span<const std::string_view> args) {
     Settings settings;
@@ -112,14 +193,20 @@ std::size_t strgrep(std::string_view pattern, std::string_view text) {
     return std::string_view::npos;
 }
 
-// The usage text goes to standard output and reads nothing. The line loop
-// and "add1" read standard input; when either ends for a failed read, the
-// failure is reported.
+// The usage text goes to standard output and reads nothing. A single
+// argument that led to it is no keyword, and standard error says so, where it
+// is seen even when standard output goes to a file. The line loop and "add1"
+// read standard input; when either ends for a failed read, the failure is
+// reported.
 int run(std::span<const std::string_view> args, const seq::Environment& env, seq::Streams& io) {
+    if (std::optional<int> status = seq::answer_help_or_version(args, help_text, io))
+        return *status;
     Settings settings = parse_arguments(env.invocation_name(), args);
     int status = 1;
     switch (choose_operation(settings, args.size())) {
     case Operation::usage:
+        if (args.size() == 1)
+            io.err.warn(unknown_keyword_message(args[0]));
         io.out.put(usage_text(io.err.program()));
         return 1;
     case Operation::add1:

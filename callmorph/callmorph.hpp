@@ -48,6 +48,13 @@ Operation choose_operation(const Settings& settings, std::size_t argument_count)
 // The usage text, written to standard output, with the program's name.
 std::string usage_text(std::string_view program);
 
+// What standard error says of a single argument that is no keyword:
+// "unknown keyword: WORD", and " (did you mean KEYWORD?)" when a keyword, any
+// of its spellings, is at most two letters inserted, removed or changed away
+// from WORD, compared without regard to case: the nearest, the first in the
+// table on a tie. Without the program's name and the newline.
+std::string unknown_keyword_message(std::string_view word);
+
 // The position of the first occurrence of `pattern` in `text`, or npos. An
 // empty pattern is found at 0 of a non-empty text, never in an empty text.
 std::size_t strgrep(std::string_view pattern, std::string_view text);

@@ -38,6 +38,7 @@ struct Case {
     std::string input;
     std::string out;
     int status;
+    std::string err = {};
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -54,7 +55,7 @@ TEST_P(Runs, GiveTheExpectedOutputAndStatus) {
     options.input = c.input;
     auto result = run_program(program_path("callmorph"), options);
     EXPECT_EQ(result.out, c.out);
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, c.err);
     EXPECT_EQ(result.status, c.status);
 }
 
@@ -62,7 +63,37 @@ INSTANTIATE_TEST_SUITE_P(
     Callmorph, Runs,
     ::testing::Values(
         Case{"no_arguments", {}, "", sequence, usage, 1},
-        Case{"unknown_keyword", {"Heads"}, "", sequence, usage, 1},
+        // A single argument that is no keyword is named on standard error,
+        // with the nearest keyword when one is at most two letters away.
+        Case{"unknown_keyword",
+             {"Heads"},
+             "",
+             sequence,
+             usage,
+             1,
+             "callmorph: unknown keyword: Heads (did you mean heads?)\n"},
+        Case{"misspelt_keyword",
+             {"partnr"},
+             "",
+             sequence,
+             usage,
+             1,
+             "callmorph: unknown keyword: partnr (did you mean partner?)\n"},
+        Case{"unknown_keyword_without_hint",
+             {"partnerxyz"},
+             "",
+             sequence,
+             usage,
+             1,
+             "callmorph: unknown keyword: partnerxyz\n"},
+        Case{"unknown_keyword_named_rmpic",
+             {"lowr"},
+             "rmpic",
+             sequence,
+             usage,
+             1,
+             "callmorph: unknown keyword: lowr (did you mean lower?)\n"},
+        Case{"two_unknown_keywords", {"partnr", "lowr"}, "", sequence, usage, 1},
         Case{"two_keywords", {"heads", "sides"}, "", sequence, usage, 1},
         Case{"blank_keyword_split", {"head", "boys"}, "", sequence, usage, 1},
         Case{"blank_keyword_quoted", {"head boys"}, "", "1B^ 1G^\n", "3B^ 1G^\n", 0},

@@ -632,6 +632,60 @@ TEST(CommandLine, UsageTextReadsNothing) {
     EXPECT_EQ(line, "HEADS\n");
 }
 
+// A single argument that is no keyword is named on standard error, with the
+// nearest keyword (any spelling, compared without regard to case) when it is
+// at most two letters inserted, removed or changed away; the usage text still
+// goes to standard output with status 1.
+TEST(CommandLine, UnknownKeywordIsNamedWithTheNearestKeyword) {
+    struct Row {
+        std::string word;
+        std::string hint; // empty: none
+    };
+    const std::string long_word = "partner" + std::string(10000, 'x');
+    for (const Row& row : {
+             Row{"PARTNER", "partner"},      // case alone
+             Row{"Boys-MN1", "boys-mn1"},    // case, and the hyphen spelling
+             Row{"partnr", "partner"},       // one letter inserted
+             Row{"swtchs", "switchhs"},      // two inserted
+             Row{"joinn", "join"},           // one removed
+             Row{"rmpicxy", "rmpic"},        // two removed
+             Row{"lowar", "lower"},          // one changed
+             Row{"parnter", "partner"},      // two changed: letters swapped
+             Row{"HEADBOIS", "headboys"},    // case and a change
+             Row{"head  boys", "head boys"}, // the spelling with a blank
+             Row{"head-boy", "head-boys"},   // the nearest, not the first
+             Row{"side_girls", "sidegirls"}, // a tie of three spellings
+             Row{"ads", "all"},              // a tie of all, heads and add1
+             Row{"partnerxyz", ""},          // three away
+             Row{"xyz", ""},
+             Row{"", ""},
+             Row{long_word, ""},
+         }) {
+        for (std::string_view name : {"callmorph", "rmpic"}) {
+            seq::Environment env;
+            env.started_as(std::string(name));
+            std::vector<std::string_view> args{row.word};
+            seq::MemoryRun run = seq::run_in_memory(callmorph::run, "callmorph", args, "A\n", env);
+            std::string expected = "callmorph: unknown keyword: " + row.word;
+            if (!row.hint.empty())
+                expected += " (did you mean " + row.hint + "?)";
+            EXPECT_EQ(run.err, expected + "\n") << row.word.substr(0, 20) << " started as " << name;
+            EXPECT_EQ(run.out, callmorph::usage_text("callmorph")) << row.word.substr(0, 20);
+            EXPECT_EQ(run.status, 1) << row.word.substr(0, 20);
+        }
+    }
+}
+
+// Only a single argument is named: with two or more, or with a keyword,
+// standard error stays silent as before.
+TEST(CommandLine, OnlyASingleUnknownArgumentIsNamed) {
+    for (const std::vector<std::string_view>& args : std::vector<std::vector<std::string_view>>{
+             {"partnr", "lowr"}, {"head", "boys"}, {"heads", "sides"}, {"add1", "partnr"}, {}}) {
+        seq::MemoryRun run = seq::run_in_memory(callmorph::run, "callmorph", args, "7\n");
+        EXPECT_EQ(run.err, "") << args.size() << " arguments";
+    }
+}
+
 TEST(Strgrep, FindsTheFirstOccurrence) {
     constexpr auto none = std::string_view::npos;
     EXPECT_EQ(callmorph::strgrep("rmpic", "tools/rmpic.exe"), 6u);

@@ -1,7 +1,8 @@
 #include "chainup.hpp"
 
+#include "help.hpp"
+#include "named_input.hpp"
 #include "sequence.hpp"
-#include "system.hpp"
 
 namespace chainup {
 
@@ -76,36 +77,35 @@ FileEnd Joiner::copy_lines(seq::LineReader& in, std::string_view lines, bool fir
 
 namespace {
 
-// Appends the open file `fd`, then closes it once its reader is done with
-// it. `error` receives the errno of a failed read.
-FileEnd append_file(Joiner& join, int fd, bool separator_first, int& error) {
-    FileEnd end = FileEnd::done;
-    {
-        seq::LineReader in(fd);
-        end = join.append(in, separator_first);
-        error = in.error();
-    }
-    seq::sys::close(fd);
-    return end;
-}
+constexpr std::string_view help_text =
+    "Usage: chainup [FILE]...\n"
+    "       chainup --help | --version\n"
+    "Joins sequence files into one on standard output: one leading blank line,\n"
+    "then each FILE without its own leading blank line and closing separator\n"
+    "line, with a separator line before every file but the first. A FILE - is\n"
+    "standard input, read on from where it stands (./- names a file called -).\n"
+    "  --help     this text\n"
+    "  --version  the version of the suite\n";
 
 } // namespace
 
 int run(std::span<const std::string_view> args, const seq::Environment&, seq::Streams& io) {
-    // Every argument names a file, also one that begins with a minus sign.
+    if (std::optional<int> status = seq::answer_help_or_version(args, help_text, io))
+        return *status;
+    // Every argument names a file, also one that begins with a minus sign;
+    // "-" alone is standard input, read on from where it stands.
     Joiner join(io.out);
-    std::string name; // of the file at hand, as the system wants it
     int status = 0;
     for (std::size_t k = 0; k < args.size(); ++k) {
-        name.assign(args[k]);
-        int fd = seq::sys::open_input(name);
-        if (fd < 0) {
-            io.err.text("Can't open file: " + name + "\n");
+        seq::NamedInput input(args[k], io.in);
+        if (!input.opened()) {
+            io.err.text("Can't open file: " + input.name() + "\n");
             status = 1;
             continue;
         }
-        int error = 0;
-        FileEnd end = append_file(join, fd, k > 0, error);
+        FileEnd end = join.append(input.reader(), k > 0);
+        int error = input.reader().error();
+        input.close();
         switch (end) {
         case FileEnd::done:
             break;
@@ -116,7 +116,7 @@ int run(std::span<const std::string_view> args, const seq::Environment&, seq::St
             io.err.text("Can't get 2nd line\n");
             return 3;
         case FileEnd::read_error:
-            io.err.read_error(name, error);
+            io.err.read_error(input.name(), error);
             status = 1;
             break;
         }

@@ -63,7 +63,9 @@ class Joiner {
     bool leading_written_ = false;
 };
 
-// The program: every argument names a file. Writes the leading blank line,
+// The program: every argument names a file, "-" standard input (each "-"
+// reading on from where standard input stands), unless the one argument asks
+// for the help or the version (help.hpp). Writes the leading blank line,
 // then each file in order. Files that cannot be opened or read are reported
 // on standard error and skipped; the separator before a file depends only on
 // its position among the arguments. Returns 0, 1 when some file could not be

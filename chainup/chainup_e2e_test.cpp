@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,9 +61,9 @@ INSTANTIATE_TEST_SUITE_P(
                            "\n\f\nTue B\ncall two\n",
                            "Can't open file: a.txt\n",
                            1},
-                      Case{"dash_names_a_file",
+                      Case{"dot_slash_dash_names_a_file",
                            {{"-", b_txt}},
-                           {"-", "--"},
+                           {"./-", "--"},
                            "\nTue B\ncall two\n",
                            "Can't open file: --\n",
                            1},
@@ -189,6 +190,60 @@ TEST(ChainupEndToEnd, LargeFiles) {
     EXPECT_TRUE(result.out == "\n" + once + "\f\n" + once)
         << "output of " << result.out.size() << " bytes differs";
     EXPECT_EQ(result.status, 0);
+}
+
+// "-" is standard input, joined where it stands among the files: a pipe, a
+// file, whose offset each "-" reads on from, or a directory, which is a read
+// error under the name "-". A file named "-" is reached as "./-".
+TEST(ChainupEndToEnd, ADashIsStandardInput) {
+    TempDir dir;
+    dir.write("a.txt", a_txt);
+    dir.write("-", "\nWed F\nfile\n");
+    dir.write("stdin", b_txt);
+    std::filesystem::create_directory(dir.file("sub"));
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        RunOptions options;
+        std::string out;
+        std::string err;
+        int status;
+        std::optional<long long> stdin_offset; // where standard input is left
+    };
+    const Case cases[] = {
+        {"pipe_between_files",
+         {"a.txt", "-", "./-"},
+         {.input = b_txt},
+         "\nMon A\ncall one\n\f\nTue B\ncall two\n\f\nWed F\nfile\n",
+         "",
+         0,
+         std::nullopt},
+        {"file_read_on_by_a_second_dash",
+         {"-", "-"},
+         {.stdin_path = dir.file("stdin")},
+         "\nTue B\ncall two\n",
+         "Can't get 1st line\n",
+         2,
+         static_cast<long long>(b_txt.size())},
+        {"directory",
+         {"-", "a.txt"},
+         {.stdin_path = dir.file("sub")},
+         "\n\f\nMon A\ncall one\n",
+         "chainup: read error: -: Is a directory\n",
+         1,
+         std::nullopt},
+    };
+    for (Case c : cases) {
+        c.options.args = c.args;
+        c.options.cwd = dir.path();
+        auto result = run_program(program_path("chainup"), c.options);
+        EXPECT_EQ(result.out, c.out) << c.name;
+        EXPECT_EQ(result.err, c.err) << c.name;
+        EXPECT_EQ(result.status, c.status) << c.name;
+        if (c.stdin_offset) {
+            EXPECT_EQ(result.stdin_offset, *c.stdin_offset) << c.name;
+        }
+    }
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include "chainup.hpp"
 #include "line_reader.hpp"
+#include "program.hpp"
+#include "run_program.hpp"
 #include "writer.hpp"
 
 using namespace std::string_literals;
@@ -182,5 +184,54 @@ INSTANTIATE_TEST_SUITE_P(
              "\r\n" + mark + "\f\r\n",
              FileEnd::done}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// "-" is standard input, joined where it stands among the files; each "-"
+// reads on from where standard input stands, so a second one finds it ended,
+// as an empty file. A file named "-" is reached by a path to it.
+TEST(Run, ADashIsStandardInput) {
+    testing_support::TempDir dir;
+    dir.write("a", "\nMon A\na\n");
+    dir.write("-", "\nMon F\nfile\n");
+    const std::string a = dir.file("a");
+    const std::string stdin_seq = "\nTue S\nstdin\n\f\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string input;
+        std::string out;
+        std::string err;
+        int status;
+    };
+    const Case cases[] = {
+        {"between_files",
+         {a, "-", a},
+         stdin_seq,
+         "\nMon A\na\n\f\nTue S\nstdin\n\f\nMon A\na\n",
+         "",
+         0},
+        {"first_sets_the_leading_line_end",
+         {"-", a},
+         "Tue S\r\nstdin\r\n",
+         "\r\nTue S\r\nstdin\r\n\f\nMon A\na\n",
+         "",
+         0},
+        {"second_dash_finds_the_input_ended",
+         {"-", "-", a},
+         stdin_seq,
+         "\nTue S\nstdin\n",
+         "Can't get 1st line\n",
+         2},
+        {"empty_input", {a, "-"}, "", "\nMon A\na\n", "Can't get 1st line\n", 2},
+        {"only_a_leading_blank_line", {"-"}, "\n", "\n", "Can't get 2nd line\n", 3},
+        {"path_to_a_file_named_dash", {dir.file("-")}, stdin_seq, "\nMon F\nfile\n", "", 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string_view> args(c.args.begin(), c.args.end());
+        seq::MemoryRun result = seq::run_in_memory(chainup::run, "chainup", args, c.input, {}, 5);
+        EXPECT_EQ(result.out, c.out) << c.name;
+        EXPECT_EQ(result.err, c.err) << c.name;
+        EXPECT_EQ(result.status, c.status) << c.name;
+    }
+}
 
 } // namespace

@@ -1,7 +1,8 @@
 # Run by CPack once the files of a package are staged, before it is made:
 # gives a Debian package what Debian's own tools would, which a plain
-# installation does without. Manual pages are compressed (and rmpic's page
-# becomes a link to callmorph's), and the changelog is added, compressed.
+# installation does without. Manual pages are compressed (a page that is a
+# link, as rmpic's is to callmorph's, becomes a link to the compressed page),
+# and the changelog is added, compressed.
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
   return()
 endif()
@@ -11,11 +12,14 @@ set(root "${CPACK_TEMPORARY_INSTALL_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}"
 # sources give the same package.
 file(GLOB pages "${root}/share/man/man*/*.[0-9]")
 foreach(page IN LISTS pages)
-  execute_process(COMMAND gzip -9nf "${page}" COMMAND_ERROR_IS_FATAL ANY)
+  if(IS_SYMLINK "${page}")
+    file(READ_SYMLINK "${page}" original)
+    file(REMOVE "${page}")
+    file(CREATE_LINK "${original}.gz" "${page}.gz" SYMBOLIC)
+  else()
+    execute_process(COMMAND gzip -9nf "${page}" COMMAND_ERROR_IS_FATAL ANY)
+  endif()
 endforeach()
-if(EXISTS "${root}/share/man/man1/callmorph.1.gz")
-  file(CREATE_LINK callmorph.1.gz "${root}/share/man/man1/rmpic.1.gz" SYMBOLIC)
-endif()
 
 set(doc "${root}/share/doc/${CPACK_PACKAGE_NAME}")
 file(MAKE_DIRECTORY "${doc}")

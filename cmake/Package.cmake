@@ -1,4 +1,5 @@
-# What an installation holds beyond the programs and their manual pages, and
+# What an installation holds beyond the programs (the manual pages, the
+# second name of callmorph, the completions, the licence and the README), and
 # the Debian package made of it.
 
 # Windows has no links and another kind of package: cmake/Windows.cmake sets
@@ -17,8 +18,31 @@ if("callmorph" IN_LIST SUITE_PROGRAMS)
           DESTINATION "${CMAKE_INSTALL_BINDIR}")
 endif()
 
+# The manual pages, each in the folder of its section; callmorph's page is
+# rmpic's too, as a link where the system has links and a copy where it has
+# none.
+get_property(suite_man_pages GLOBAL PROPERTY SUITE_MAN_PAGES)
+foreach(page IN LISTS suite_man_pages)
+  get_filename_component(section "${page}" LAST_EXT)
+  string(SUBSTRING "${section}" 1 -1 section)
+  install(FILES "${page}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man${section}")
+  get_filename_component(page_name "${page}" NAME)
+  if(page_name STREQUAL "callmorph.1")
+    set(rmpic_page "${CMAKE_BINARY_DIR}/man/rmpic.1")
+    file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/man")
+    file(CREATE_LINK callmorph.1 "${rmpic_page}" SYMBOLIC RESULT linked)
+    if(NOT linked EQUAL 0)
+      file(COPY_FILE "${page}" "${rmpic_page}")
+    endif()
+    install(FILES "${rmpic_page}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+  endif()
+endforeach()
+
 set(SUITE_COMPLETIONS_DIR "${CMAKE_INSTALL_DATADIR}/bash-completion/completions")
-install(FILES completion/callmorph completion/rangepick DESTINATION "${SUITE_COMPLETIONS_DIR}")
+# Each program completes its options, keywords and files.
+foreach(program IN LISTS SUITE_PROGRAMS)
+  install(FILES completion/${program} DESTINATION "${SUITE_COMPLETIONS_DIR}")
+endforeach()
 # The second name of callmorph completes like the first.
 file(CREATE_LINK callmorph "${CMAKE_BINARY_DIR}/rmpic-completion" SYMBOLIC)
 install(FILES "${CMAKE_BINARY_DIR}/rmpic-completion" DESTINATION "${SUITE_COMPLETIONS_DIR}"
@@ -43,6 +67,8 @@ string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_RESOURCE_FILE_LICENSE "${CMAKE_CURRENT_SOURCE_DIR}/LICENSE")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_DEBIAN_PACKAGE_SECTION "text")
+# The completions work only where bash's completion package loads them.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "bash-completion")
 # Depends is computed from the binaries, which go in stripped: the debug
 # symbols are left out of the package.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

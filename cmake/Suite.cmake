@@ -19,8 +19,8 @@ function(suite_program name)
     # The script loads its WebAssembly from beside it.
     install(FILES "${SUITE_BIN_DIR}/${name}.wasm" DESTINATION "${CMAKE_INSTALL_BINDIR}")
   endif()
+  # The manual page goes into an installation as cmake/Package.cmake says.
   if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${name}.1")
-    install(FILES "${name}.1" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
     set_property(GLOBAL APPEND PROPERTY SUITE_MAN_PAGES "${CMAKE_CURRENT_SOURCE_DIR}/${name}.1")
   endif()
 endfunction()
@@ -68,5 +68,10 @@ function(suite_test name)
   foreach(program IN LISTS ARG_PROGRAMS)
     add_dependencies(${name} ${program})
   endforeach()
+  # Listing a program's tests takes well under a second, under an emulator
+  # or Wine too; the timeout leaves room for a loaded machine. (Under Wine the
+  # listing must not start Wine's session, whose processes would hold its
+  # output open until the session ends, past any timeout: the Windows
+  # toolchain's launcher starts the session apart first.)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()

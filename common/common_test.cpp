@@ -350,6 +350,75 @@ TEST(LineReader, ReportsAFileCutShortBeyondItsWindow) {
     EXPECT_EQ(said, "tailclip: read error: the input file shrank while it was read\n");
 }
 
+// A file that states another size than it holds, as the system's
+// pseudo-files do: it states `stated_first` when reading begins and
+// `stated_later` afterwards, and refuses to be mapped, as they refuse.
+struct StatedSize {
+    std::uint64_t stated_first;
+    std::uint64_t stated_later;
+    int asked = 0;
+};
+StatedSize* stated = nullptr;
+
+bool describe_stated(int fd, seq::sys::FileInfo& info) {
+    if (!seq::sys::describe(fd, info))
+        return false;
+    info.size = stated->asked++ == 0 ? stated->stated_first : stated->stated_later;
+    return true;
+}
+
+const char* refuse_to_map(int, std::uint64_t, std::size_t) {
+    return nullptr;
+}
+
+// The content of such a file is what it holds: a file that states the size
+// 0 (the files of /proc) is read to its end, and so is one that ends before
+// the size it states while it still states it (the files of /sys). Only a
+// file whose size has fallen while it was read has been cut short.
+TEST(LineReader, ReadsAFileByWhatItHoldsNotByTheSizeItStates) {
+    struct Case {
+        const char* name;
+        std::size_t holds;
+        StatedSize size;
+        int error;
+    };
+    const Case cases[] = {
+        {"states 0", 300000, {0, 0}, 0},
+        {"states more, and still does", 100, {4096, 4096}, 0},
+        {"states more, then more still", 100, {4096, 8192}, 0},
+        {"states more, then less than it held", 100, {4096, 50}, seq::input_shrank},
+    };
+    const LineReader::FileCalls calls{describe_stated, refuse_to_map};
+    for (const Case& c : cases) {
+        std::string content;
+        for (std::size_t i = 0; content.size() < c.holds; ++i)
+            content += "line " + std::to_string(i) + "\n";
+        content.resize(c.holds);
+        int fd = scratch_file(content);
+        ASSERT_GE(fd, 0);
+        for (bool blocks : {false, true}) {
+            ASSERT_TRUE(seq::sys::seek(fd, 0));
+            StatedSize size = c.size;
+            stated = &size;
+            std::string got;
+            int error = 0;
+            {
+                LineReader reader(fd, 4096, LineReader::default_window, calls);
+                std::string_view piece;
+                while (blocks ? reader.next_block(piece) : reader.next(piece))
+                    got.append(piece);
+                error = reader.error();
+            }
+            EXPECT_EQ(error, c.error) << c.name;
+            if (c.error == 0) {
+                EXPECT_TRUE(got == content) << c.name << ": " << got.size() << " bytes";
+            }
+        }
+        seq::sys::close(fd);
+    }
+    stated = nullptr;
+}
+
 TEST(LineReader, ReadsFromADescriptorAcrossItsBlock) {
     int fds[2];
     ASSERT_TRUE(make_pipe(fds));

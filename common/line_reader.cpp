@@ -15,7 +15,10 @@ constexpr std::size_t cache_line = 64;
 } // namespace
 
 LineReader::LineReader(int fd, std::size_t block, std::size_t window)
-    : fd_(fd), block_(block == 0 ? 1 : block), window_request_(window) {}
+    : LineReader(fd, block, window, FileCalls{}) {}
+
+LineReader::LineReader(int fd, std::size_t block, std::size_t window, FileCalls calls)
+    : fd_(fd), block_(block == 0 ? 1 : block), window_request_(window), calls_(calls) {}
 
 // Looks at the descriptor at the first read, not before: a program that
 // never reads its standard input never touches it. A regular file with
@@ -27,11 +30,13 @@ void LineReader::start() {
     int fd = fd_;
     sys::FileInfo info;
     std::int64_t at = -1;
-    if (sys::describe(fd, info) && info.regular && (at = sys::offset(fd)) >= 0) {
+    if (calls_.describe(fd, info) && info.regular && (at = sys::offset(fd)) >= 0) {
         regular_ = true;
         origin_ = static_cast<std::uint64_t>(at);
-        end_offset_ = info.size;
-        if (origin_ < end_offset_) {
+        // A file that states no size may hold anything; it is read, not
+        // mapped, to its end.
+        end_offset_ = info.size == 0 ? unknown_size : info.size;
+        if (origin_ < info.size) {
             std::size_t page = sys::page_size();
             block_ = (std::max(window, page) + page - 1) / page * page;
             mapping_ = true;
@@ -96,7 +101,7 @@ void LineReader::stop_mapping() {
 bool LineReader::map_next_window() {
     unmap();
     sys::FileInfo info;
-    if (!sys::describe(fd_, info)) {
+    if (!calls_.describe(fd_, info)) {
         error_ = errno;
         return false;
     }
@@ -110,7 +115,7 @@ bool LineReader::map_next_window() {
         return false;
     }
     auto length = static_cast<std::size_t>(std::min<std::uint64_t>(block_, size - next_offset_));
-    const char* window = sys::map(fd_, next_offset_, length);
+    const char* window = calls_.map(fd_, next_offset_, length);
     if (window == nullptr) {
         stop_mapping();
         return false;
@@ -191,9 +196,15 @@ std::size_t LineReader::refill(std::size_t at, std::size_t want) {
         return 0;
     }
     // A regular file that ends before the size it had when reading began
-    // has been cut short meanwhile.
-    if (n == 0 && regular_)
-        error_ = input_shrank;
+    // has been cut short meanwhile, if its size has fallen too; one that
+    // still states that size has stated more than it holds.
+    if (n == 0 && regular_ && end_offset_ != unknown_size) {
+        sys::FileInfo now;
+        if (!calls_.describe(fd_, now))
+            error_ = errno;
+        else if (now.size < end_offset_)
+            error_ = input_shrank;
+    }
     read_total_ += static_cast<std::uint64_t>(n);
     return static_cast<std::size_t>(n);
 }

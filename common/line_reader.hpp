@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "buffer.hpp"
+#include "system.hpp"
 
 namespace seq {
 
@@ -30,14 +31,29 @@ class LineReader {
     static constexpr std::size_t default_block = 128 * 1024;
     static constexpr std::size_t default_window = 1024 * 1024;
 
+    // What the reader asks the system of its file besides reading it: what
+    // kind of file it is and its size, and a window of it mapped. A test puts
+    // in a file that states another size than it holds, as the system's
+    // pseudo-files do.
+    struct FileCalls {
+        bool (*describe)(int fd, sys::FileInfo& info) = sys::describe;
+        const char* (*map)(int fd, std::uint64_t offset, std::size_t length) = sys::map;
+    };
+
     // Reads from a file descriptor, which the reader does not own. `block` is
     // the size of a read; `window` that of a window of a mapped file (rounded
     // up to a whole number of pages). The descriptor is first looked at by
     // the first read. A regular file is read from its offset then, and no
     // further than the size it has then: a program whose output is appended
-    // to its own input must not chase what it writes.
+    // to its own input must not chase what it writes. Two kinds of regular
+    // file state a size that is not their content, and are read to their
+    // end as a pipe is: a file that states the size 0 (the files of /proc),
+    // and one that ends before its stated size while that size stays (the
+    // files of /sys). Only a file whose size has fallen while it was read has
+    // been cut short: a read error, `input_shrank`.
     explicit LineReader(int fd, std::size_t block = default_block,
                         std::size_t window = default_window);
+    LineReader(int fd, std::size_t block, std::size_t window, FileCalls calls);
     // Leaves the offset of a regular file just past the last byte handed
     // out, as a reading filter does: a program that shares its standard
     // input with the next one in a script passes on what it did not use.
@@ -97,8 +113,11 @@ class LineReader {
     bool eof_ = false;
     int error_ = 0;
 
+    FileCalls calls_;
     // A regular file: where reading began, the bytes read() brought, and
-    // the size of the file when reading began, beyond which nothing is read.
+    // the size of the file when reading began, beyond which nothing is read
+    // (`unknown_size` for a file that states none).
+    static constexpr std::uint64_t unknown_size = UINT64_MAX;
     bool regular_ = false;
     std::uint64_t origin_ = 0;
     std::uint64_t read_total_ = 0;

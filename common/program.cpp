@@ -1,6 +1,7 @@
 #include "program.hpp"
 
 #include <cstdlib>
+#include <exception>
 #include <new>
 #include <stdexcept>
 
@@ -89,8 +90,12 @@ MemoryRun run_in_memory(Program run, std::string_view name, std::span<const std:
     return result;
 }
 
-int main(int argc, char** argv, const char* name, Program run, MainOptions options) {
-    set_program_name(name);
+namespace {
+
+// Takes the arguments, builds the streams and runs the program. Running out
+// of memory during the run is reported here, after what the program wrote so
+// far has gone out; standard output is then finished as after any run.
+int run_with_streams(int argc, char** argv, const char* name, Program run, MainOptions options) {
     std::string invocation_name;
     std::vector<std::string> args = sys::start(argc, argv, invocation_name);
     std::vector<std::string_view> words(args.begin(), args.end());
@@ -116,6 +121,39 @@ int main(int argc, char** argv, const char* name, Program run, MainOptions optio
         report_out_of_memory();
     }
     return finish(io, status);
+}
+
+// With so little memory that the runtime cannot even make the exception that
+// reports it, the runtime ends the program through std::terminate, with no
+// exception active. The suite throws nothing else that could get there, so
+// that too is running out of memory; anything else ends as it would have.
+std::terminate_handler default_terminate = nullptr;
+
+[[noreturn]] void on_terminate() {
+    if (!std::current_exception()) {
+        report_out_of_memory();
+        std::_Exit(1);
+    }
+    if (default_terminate != nullptr)
+        default_terminate();
+    std::abort();
+}
+
+} // namespace
+
+int main(int argc, char** argv, const char* name, Program run, MainOptions options) {
+    set_program_name(name);
+    default_terminate = std::set_terminate(on_terminate);
+    // Memory can run out before the run, while the arguments are taken and
+    // the streams' buffers are made, and so before anything was written:
+    // the same one line and status, never an abort.
+    try {
+        return run_with_streams(argc, argv, name, run, options);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    report_out_of_memory();
+    return 1;
 }
 
 } // namespace seq

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "help.hpp"
 #include "line.hpp"
 #include "sequence.hpp"
 
@@ -223,9 +224,22 @@ void filter_line(std::string_view line, bool first_of_input, std::string_view en
     out.put(added);
 }
 
+constexpr std::string_view help_text =
+    "Usage: pagemark\n"
+    "       pagemark --help | --version\n"
+    "Copies standard input, sequences set apart by blank lines, to standard\n"
+    "output with a separator line (a form feed) in place of the blank line\n"
+    "before each date line; of two or more blank lines, the last two become\n"
+    "the one separator line. A blank line is empty or one space. It reads no\n"
+    "file: any other argument is ignored.\n"
+    "  --help     this text\n"
+    "  --version  the version of the suite\n";
+
 } // namespace
 
 int run(std::span<const std::string_view> args, const seq::Environment&, seq::Streams& io) {
+    if (std::optional<int> status = seq::answer_help_or_version(args, help_text, io))
+        return *status;
     // The filter always reads standard input; arguments are a mistake worth a
     // word, but they change nothing.
     if (!args.empty())

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "help.hpp"
 #include "line.hpp"
+#include "named_input.hpp"
 #include "sequence.hpp"
 #include "system.hpp"
 
@@ -36,22 +38,54 @@ bool is_sequence_file(int fd) {
     return is_sequence_head(std::string_view(head, got));
 }
 
+bool is_sequence_input(seq::LineReader& in) {
+    // Taken as the reader hands it out, not line by line: a first line that
+    // never ends (an endless stream without newlines) is never gathered.
+    std::string head;
+    std::string_view bytes;
+    while (head.size() < head_length && in.next_block(bytes))
+        head.append(bytes.substr(0, head_length - head.size()));
+    return is_sequence_head(head);
+}
+
+namespace {
+
+constexpr std::string_view help_text =
+    "Usage: probelist [FILE]...\n"
+    "       probelist --help | --version\n"
+    "Lists each FILE that is a sequence file (its first line is blank, its\n"
+    "second a date line) under the heading \"Following files are sequence\n"
+    "file(s)\"; a file that cannot be opened gets \"File NAME not exist\". A FILE\n"
+    "- is standard input, listed as - (./- names a file called -). Status: 0\n"
+    "when a file is listed, 1 when none is, 2 when a file could not be opened.\n"
+    "  --help     this text\n"
+    "  --version  the version of the suite\n";
+
+} // namespace
+
 int run(std::span<const std::string_view> args, const seq::Environment&, seq::Streams& io) {
+    if (std::optional<int> status = seq::answer_help_or_version(args, help_text, io))
+        return *status;
     std::string path; // the name at hand, as the system wants it
     bool missing = false;
     bool listed = false;
     for (std::string_view name : args) {
-        path.assign(name);
-        int fd = seq::sys::open_input(path);
-        if (fd < 0) {
-            io.out.put("File ");
-            io.out.put(name);
-            io.out.put(" not exist\n");
-            missing = true;
-            continue;
+        bool hit = false;
+        if (seq::names_standard_input(name)) {
+            hit = is_sequence_input(io.in);
+        } else {
+            path.assign(name);
+            int fd = seq::sys::open_input(path);
+            if (fd < 0) {
+                io.out.put("File ");
+                io.out.put(name);
+                io.out.put(" not exist\n");
+                missing = true;
+                continue;
+            }
+            hit = is_sequence_file(fd);
+            seq::sys::close(fd);
         }
-        bool hit = is_sequence_file(fd);
-        seq::sys::close(fd);
         if (!hit)
             continue;
         if (!listed)

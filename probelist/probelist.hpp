@@ -11,6 +11,7 @@
 #include <span>
 #include <string_view>
 
+#include "line_reader.hpp"
 #include "program.hpp"
 
 namespace probelist {
@@ -27,12 +28,17 @@ bool is_sequence_head(std::string_view head);
 // sequence file. A file that cannot be read is not one.
 bool is_sequence_file(int fd);
 
+// The same test on the first bytes that `in` hands out, for standard input:
+// it reads on from where the reader stands, and no further than the blocks
+// that hold those bytes.
+bool is_sequence_input(seq::LineReader& in);
+
 inline constexpr std::string_view heading = "Following files are sequence file(s)\n";
 
-// The program: examines every file named in `args`, in order, and lists the
-// sequence files under the heading; a file that cannot be opened is said so
-// in the listing. Returns 2 when any file could not be opened, else 0 when
-// any file was listed, else 1.
+// The program: examines every file named in `args`, in order ("-" is
+// standard input, and is listed as "-"), and lists the sequence files under
+// the heading; a file that cannot be opened is said so in the listing. Returns 2 when any file
+// could not be opened, else 0 when any file was listed, else 1.
 int run(std::span<const std::string_view> args, const seq::Environment& env, seq::Streams& io);
 
 } // namespace probelist

@@ -106,4 +106,34 @@ TEST(ProbelistRun, WriteErrorIsReported) {
     EXPECT_EQ(r.status, 1);
 }
 
+// "-" is standard input, listed as "-"; a directory there is not a sequence
+// file. A file named "-" is reached as "./-".
+TEST(ProbelistRun, ADashIsStandardInput) {
+    TempDir dir;
+    dir.write("-", "not a sequence file\n");
+    dir.write("s", "\nFri x\n");
+    std::filesystem::create_directory(dir.file("sub"));
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        RunOptions options;
+        std::string out;
+        int status;
+    };
+    const Case cases[] = {
+        {"pipe", {"./-", "-", "s"}, {.input = "\nSat 1\nTitle\n"}, heading + "-\ns\n", 0},
+        {"file", {"-"}, {.stdin_path = dir.file("s")}, heading + "-\n", 0},
+        {"not_a_sequence_file", {"-"}, {.stdin_path = dir.file("-")}, "", 1},
+        {"directory", {"-", "s"}, {.stdin_path = dir.file("sub")}, heading + "s\n", 0},
+    };
+    for (Case c : cases) {
+        c.options.args = c.args;
+        c.options.cwd = dir.path();
+        auto result = run_program(program_path("probelist"), c.options);
+        EXPECT_EQ(result.out, c.out) << c.name;
+        EXPECT_EQ(result.err, "") << c.name;
+        EXPECT_EQ(result.status, c.status) << c.name;
+    }
+}
+
 } // namespace

@@ -2,6 +2,8 @@
 #include <string>
 
 #include "probelist.hpp"
+#include "program.hpp"
+#include "run_program.hpp"
 
 using namespace std::string_literals;
 
@@ -63,6 +65,42 @@ TEST(SequenceHead, CrLfAndAByteOrderMark) {
         // Only the first bytes of a file are read: they decide alone.
         EXPECT_EQ(probelist::is_sequence_head(head.substr(0, probelist::head_length)), expected)
             << '"' << head << '"';
+    }
+}
+
+// "-" is standard input, tested on its first bytes however the reader hands
+// them out, and listed as "-". A second "-" reads on from where the first
+// stopped. A file named "-" is reached by a path to it.
+TEST(Run, ADashIsStandardInput) {
+    testing_support::TempDir dir;
+    dir.write("-", "not a sequence file\n");
+    dir.write("s", "\nMon x\n");
+    const std::string heading(probelist::heading);
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string input;
+        std::string out;
+        int status;
+    };
+    const Case cases[] = {
+        {"sequence_file", {"-"}, "\nMon 3 Dec\nTitle 1\n", heading + "-\n", 0},
+        {"crlf_and_mark", {"-"}, "\xEF\xBB\xBF\r\nSat ", heading + "-\n", 0},
+        {"not_one", {"-"}, "\n\nMon x\n", "", 1},
+        {"empty", {"-"}, "", "", 1},
+        {"among_files", {dir.file("s"), "-"}, "\nTue x\n", heading + dir.file("s") + "\n-\n", 0},
+        {"second_dash_reads_on", {"-", "-"}, "\nWed x\n", heading + "-\n", 0},
+        {"path_to_a_file_named_dash", {dir.file("-")}, "\nMon x\n", "", 1},
+    };
+    for (std::size_t chunk : {1u, 4u, 4096u}) {
+        for (const Case& c : cases) {
+            std::vector<std::string_view> args(c.args.begin(), c.args.end());
+            seq::MemoryRun result =
+                seq::run_in_memory(probelist::run, "probelist", args, c.input, {}, chunk);
+            EXPECT_EQ(result.out, c.out) << c.name << ", chunk " << chunk;
+            EXPECT_EQ(result.err, "") << c.name;
+            EXPECT_EQ(result.status, c.status) << c.name;
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "help.hpp"
 #include "scan.hpp"
 
 namespace tailclip {
@@ -83,7 +84,22 @@ void Clipper::finish() {
     held_ = 0;
 }
 
+namespace {
+
+constexpr std::string_view help_text =
+    "Usage: tailclip\n"
+    "       tailclip --help | --version\n"
+    "Copies standard input to standard output; a line longer than 76 bytes\n"
+    "keeps its last 76, its line end (a newline, or a CR LF) counted as one\n"
+    "byte. It reads no file: any other argument is ignored.\n"
+    "  --help     this text\n"
+    "  --version  the version of the suite\n";
+
+} // namespace
+
 int run(std::span<const std::string_view> args, const seq::Environment&, seq::Streams& io) {
+    if (std::optional<int> status = seq::answer_help_or_version(args, help_text, io))
+        return *status;
     // The filter always reads standard input; arguments are a mistake worth a
     // word, but they change nothing.
     if (!args.empty())

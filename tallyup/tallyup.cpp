@@ -4,14 +4,30 @@
 #include <cstdint>
 #include <optional>
 
+#include "help.hpp"
+#include "named_input.hpp"
 #include "sequence.hpp"
-#include "system.hpp"
 
 namespace tallyup {
 
 namespace {
 
-std::string help_text() {
+constexpr std::string_view help_text =
+    "Usage: tallyup FILE\n"
+    "       tallyup -h | --help | --version\n"
+    "Writes the sequence file FILE to standard output with the title line of\n"
+    "every sequence (the line after a date line) renumbered: the text after its\n"
+    "last space becomes a running number. FILE - is standard input (./- names a\n"
+    "file called -).\n"
+    "  -h         the short help text, on standard error\n"
+    "  --help     this text\n"
+    "  --version  the version of the suite\n"
+    "Environment:\n"
+    "  TALLYUP_START_NUMBER  the first number (default 1)\n"
+    "  TALLYUP_LABEL         when not empty, each title becomes thirteen spaces,\n"
+    "                        the label and the number\n";
+
+std::string short_help_text() {
     std::string text = "tallyup [-h|filename] (";
     text.append(Ver).append(")\n");
     text.append("  -h: print this help message\n"
@@ -188,6 +204,8 @@ int renumber(seq::LineReader& in, seq::Writer& out, const Settings& settings) {
 }
 
 int run(std::span<const std::string_view> args, const seq::Environment& env, seq::Streams& io) {
+    if (std::optional<int> status = seq::answer_help_or_version(args, help_text, io))
+        return *status;
     if (args.empty()) {
         io.err.warn("missing file name, aborted");
         return 1;
@@ -197,25 +215,20 @@ int run(std::span<const std::string_view> args, const seq::Environment& env, seq
         return 1;
     }
     if (args[0] == "-h") {
-        io.err.text(help_text());
+        io.err.text(short_help_text());
         return 0;
     }
     Settings settings = settings_from(env);
-    std::string name(args[0]);
-    int fd = seq::sys::open_input(name);
-    if (fd < 0) {
-        io.err.warn("can't open file: " + name);
+    seq::NamedInput input(args[0], io.in, 1 << 20);
+    if (!input.opened()) {
+        io.err.warn("can't open file: " + input.name());
         return 1;
     }
-    int status = 0;
-    {
-        seq::LineReader in(fd, 1 << 20);
-        status = renumber(in, io.out, settings);
-        if (status == 1)
-            io.err.read_error(name, in.error());
-    }
-    if (seq::sys::close(fd) != 0 && status == 0) {
-        io.err.read_error(name, errno);
+    int status = renumber(input.reader(), io.out, settings);
+    if (status == 1)
+        io.err.read_error(input.name(), input.reader().error());
+    if (int error = input.close(); error != 0 && status == 0) {
+        io.err.read_error(input.name(), error);
         status = 1;
     }
     return status;

@@ -50,8 +50,9 @@ bool tallyup_this_line(std::string_view line, std::int64_t number, std::string_v
 int renumber(seq::LineReader& in, seq::Writer& out, const Settings& settings);
 
 // The program: see program.hpp for the shape every program has. Its one
-// argument names the file to renumber, or asks for the help text with "-h";
-// the renumbered file goes to standard output, the messages and the help
+// argument names the file to renumber ("-": standard input), or asks for the
+// short help text with "-h", or for the help or the version (help.hpp); the
+// renumbered file goes to standard output, the messages and the short help
 // text to standard error.
 int run(std::span<const std::string_view> args, const seq::Environment& env, seq::Streams& io);
 

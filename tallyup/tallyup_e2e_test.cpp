@@ -1,4 +1,6 @@
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -205,6 +207,54 @@ TEST(TallyupCommand, RenumbersACrLfFileAcrossMappedWindows) {
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
     EXPECT_TRUE(result.out == expected) << "output differs, " << result.out.size() << " bytes";
+}
+
+// "-" is standard input: a pipe, a file whose offset is left at its end, or
+// a directory, which is a read error under the name "-". A file named "-" is
+// reached as "./-".
+TEST(TallyupCommand, ADashIsStandardInput) {
+    TempDir dir;
+    dir.write("-", "\nMon F\nfile 4\n");
+    dir.write("stdin", two_titles);
+    std::filesystem::create_directory(dir.file("sub"));
+    struct Case {
+        const char* name;
+        std::string arg;
+        RunOptions options;
+        std::string out;
+        std::string err;
+        int status;
+        std::optional<long long> stdin_offset; // where standard input is left
+    };
+    const Case cases[] = {
+        {"pipe", "-", {.input = two_titles}, numbered("1", "2"), "", 0, std::nullopt},
+        {"file",
+         "-",
+         {.stdin_path = dir.file("stdin")},
+         numbered("1", "2"),
+         "",
+         0,
+         static_cast<long long>(two_titles.size())},
+        {"directory",
+         "-",
+         {.stdin_path = dir.file("sub")},
+         "",
+         "tallyup: read error: -: Is a directory\n",
+         1,
+         std::nullopt},
+        {"file_named_dash", "./-", {.input = two_titles}, "\nMon F\nfile 1\n", "", 0, std::nullopt},
+    };
+    for (Case c : cases) {
+        c.options.args = {c.arg};
+        c.options.cwd = dir.path();
+        auto result = run_program(program_path("tallyup"), c.options);
+        EXPECT_EQ(result.out, c.out) << c.name;
+        EXPECT_EQ(result.err, c.err) << c.name;
+        EXPECT_EQ(result.status, c.status) << c.name;
+        if (c.stdin_offset) {
+            EXPECT_EQ(result.stdin_offset, *c.stdin_offset) << c.name;
+        }
+    }
 }
 
 } // namespace

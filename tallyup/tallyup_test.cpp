@@ -314,4 +314,32 @@ TEST(Run, ReadsItsEnvironmentAndSpeaksThroughItsStreams) {
     }
 }
 
+// "-" is standard input, renumbered as a file would be, with the
+// environment it is given; a file named "-" is reached by a path to it.
+TEST(Run, ADashIsStandardInput) {
+    testing_support::TempDir dir;
+    dir.write("-", "\nMon Z\nfile 9\n");
+    const std::string stdin_numbered = "\nMon A\nBasic warmup 5\nheads star thru\n\f\n"
+                                       "Tue B\nPlus practice 6\nsides pass thru\n";
+    struct Case {
+        const char* name;
+        std::string arg;
+        std::string input;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"dash_reads_standard_input", "-", worked, stdin_numbered},
+        {"dash_on_empty_input", "-", "", ""},
+        {"path_to_a_file_named_dash", dir.file("-"), worked, "\nMon Z\nfile 5\n"},
+    };
+    const seq::Environment env = seq::Environment().set("TALLYUP_START_NUMBER", "5");
+    for (const Case& c : cases) {
+        const std::string_view args[] = {c.arg};
+        seq::MemoryRun result = seq::run_in_memory(tallyup::run, "tallyup", args, c.input, env, 7);
+        EXPECT_EQ(result.out, c.out) << c.name;
+        EXPECT_EQ(result.err, "") << c.name;
+        EXPECT_EQ(result.status, 0) << c.name;
+    }
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 // output, a directory where an input file should be, and a reader that goes
 // away early.
 
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -182,6 +183,32 @@ TEST(Faults, AClosedStandardOutputFailsOnlyWhatIsWritten) {
     EXPECT_EQ(quiet.status, 0);
 }
 
+// The system's pseudo-files state a size that is not their content: those
+// of /proc state 0, those of /sys state 4096 and hold less. Every program
+// reads them by what they hold, as it reads a regular copy of them.
+TEST(Faults, PseudoFilesAreReadByWhatTheyHold) {
+    SUITE_REQUIRE(testing_support::pseudo_files());
+    std::vector<std::string> pseudo;
+    for (const char* path :
+         {"/proc/filesystems", "/proc/version", "/sys/devices/system/cpu/online"})
+        if (std::ifstream(path).good())
+            pseudo.emplace_back(path);
+    if (pseudo.empty())
+        GTEST_SKIP() << "this system has no /proc or /sys files";
+    TempDir dir;
+    for (const std::string& path : pseudo) {
+        dir.write("copy", testing_support::read_file(path));
+        ASSERT_FALSE(dir.read("copy").empty()) << path;
+        for (const Filter& filter : filters) {
+            auto expected = run_filter(filter, dir.file("copy"), "");
+            auto result = run_filter(filter, path, "");
+            EXPECT_EQ(result.out, expected.out) << label(filter) << " < " << path;
+            EXPECT_EQ(result.err, expected.err) << label(filter) << " < " << path;
+            EXPECT_EQ(result.status, 0) << label(filter) << " < " << path;
+        }
+    }
+}
+
 // A line too long to hold ends the run with one line and status 1, not with
 // an abort. The limit on the address space cannot be had where a sanitizer
 // reserves its shadow memory first.
@@ -197,6 +224,41 @@ TEST(Faults, RunningOutOfMemoryIsOneLineAndStatusOne) {
         EXPECT_EQ(result.err, std::string(filter.name) + ": out of memory\n") << label(filter);
         EXPECT_EQ(result.status, 1) << label(filter);
     }
+}
+
+// Memory can run out before the program's own work begins, while its
+// arguments are taken and its streams' buffers are made: under limits from
+// too small for the system to load the program at all up to enough for the
+// whole run, every run either succeeds or ends with the one line and status
+// 1, and some run ends that way during setting up.
+TEST(Faults, RunningOutOfMemoryWhileSettingUpIsOneLineAndStatusOne) {
+    SUITE_REQUIRE(testing_support::memory_limit());
+    TempDir dir;
+    dir.write("in.seq", sequences(3));
+    const std::string expected =
+        run_program(program_path("tallyup"), {.args = {dir.file("in.seq")}}).out;
+    ASSERT_FALSE(expected.empty());
+    bool ran_out = false;
+    for (std::size_t limit = 1u << 20; limit <= 64u << 20; limit += 64u << 10) {
+        auto result = run_program(program_path("tallyup"),
+                                  {.args = {dir.file("in.seq")}, .memory_limit = limit});
+        const std::string at = "under " + std::to_string(limit >> 10) + " KiB";
+        if (result.status == 0) {
+            EXPECT_EQ(result.out, expected) << at;
+            break;
+        }
+        // Too little for the system to load the program (its loader ends
+        // with 127): not the program's own doing.
+        if (result.status == 127)
+            continue;
+        EXPECT_EQ(result.err, "tallyup: out of memory\n") << at;
+        EXPECT_EQ(result.status, 1) << at;
+        EXPECT_EQ(result.out, "") << at;
+        ran_out = true;
+        if (result.status != 1)
+            break;
+    }
+    EXPECT_TRUE(ran_out) << "no limit made the program run out of memory while setting up";
 }
 
 } // namespace

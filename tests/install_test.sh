@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs the build tree into a scratch prefix and checks what lands there:
-# the programs, their manual pages, the second name of callmorph and the
-# completions, and that the installed programs run. A Windows installation
-# holds NAME.exe, rmpic.exe as a copy, the pages as HTML and the README
-# instead of links and completions; a WebAssembly one NAME.js and NAME.wasm
-# for each program.
+# the programs, their manual pages, the second name of callmorph (program and
+# page) and the completions, and that the installed programs run. A Windows
+# installation holds NAME.exe, rmpic.exe as a copy, the pages as HTML, the
+# guide README-windows.txt, the examples and the README instead of links,
+# raw pages and completions; a WebAssembly one NAME.js and NAME.wasm for each
+# program.
 set -euo pipefail
 source "$(dirname "$0")/programs.sh"
 build=$1
@@ -48,11 +49,20 @@ for program in "$@"; do
   fi
 done
 if [ $windows -eq 1 ]; then
-  [ -f "$prefix/README.md" ] || fail "README.md missing"
+  for file in README.md LICENSE README-windows.txt doc/index.html doc/sequence-file.html \
+              examples/club.txt examples/workshop.txt; do
+    [ -s "$prefix/$file" ] || fail "$file missing"
+  done
+  # Notepad shows the guide right only with CR LF at the end of every line.
+  ! grep -qv $'\r$' "$prefix/README-windows.txt" || fail "README-windows.txt has a line without CR LF"
+  [ ! -e "$prefix/share" ] || fail "share/ installed: $(cd "$prefix" && find share -type f)"
 else
   [ -f "$prefix/share/man/man5/sequence-file.5" ] || fail "share/man/man5/sequence-file.5 missing"
   [ -f "$prefix/share/doc/sequence-suite/copyright" ] || fail "share/doc/sequence-suite/copyright missing"
-  for completion in callmorph rangepick; do
+  # Every program's completion, and callmorph's for its second name.
+  completions=("$@")
+  [[ " $* " == *" callmorph "* ]] && completions+=(rmpic)
+  for completion in "${completions[@]}"; do
     [ -f "$prefix/share/bash-completion/completions/$completion" ] || fail "completion $completion missing"
     bash -c "source '$prefix/share/bash-completion/completions/$completion'" || fail "completion $completion fails"
   done
@@ -64,6 +74,11 @@ if [[ " $* " == *" callmorph "* ]]; then
     cmp -s "$prefix/bin/rmpic.exe" "$prefix/bin/callmorph.exe" || fail "bin/rmpic.exe is not a copy of callmorph.exe"
   else
     [ -L "$prefix/bin/rmpic$script" ] || fail "bin/rmpic$script is not a link"
+    # man rmpic shows callmorph's page, which tells what rmpic does.
+    page=$prefix/share/man/man1/rmpic.1
+    [ "$(readlink "$page")" = callmorph.1 ] || cmp -s "$page" "$prefix/share/man/man1/callmorph.1" ||
+      fail "share/man/man1/rmpic.1 is neither a link to callmorph.1 nor a copy of it"
+    [ -f "$page" ] || fail "share/man/man1/rmpic.1 leads nowhere"
   fi
   # Started under its second name without arguments, callmorph drops the
   # pictures, the dots lines and the empty lines.

@@ -15,14 +15,13 @@ programs_on_path() {
   fi
   export PATH="$programs_dir:$PATH"
   [ "$programs_dir" = "$scratch" ] || return 0
-  # Wine starts without address randomisation where it can, as the tests
-  # do (see the Windows toolchain file).
-  local wine=wine
-  setarch x86_64 -R true 2>/dev/null && wine='setarch x86_64 -R wine'
+  # Each starts its program as the Windows build's tests do (quietly, in a
+  # Wine session of its own streams: see the toolchain's wine-run.sh).
+  local wine_run
+  wine_run=$(cd "$(dirname "${BASH_SOURCE[0]}")/../cmake/toolchains" && pwd)/wine-run.sh
   for exe in "$bin"/*.exe; do
     name=$(basename "$exe" .exe)
-    # Wine's own notes on standard error would mix with the program's.
-    printf '#!/bin/sh\nWINEDEBUG=-all exec %s "%s" "$@"\n' "$wine" "$exe" >"$scratch/$name"
+    printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$wine_run" "$exe" >"$scratch/$name"
     chmod +x "$scratch/$name"
   done
 }

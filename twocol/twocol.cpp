@@ -3,23 +3,16 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <string>
 
+#include "help.hpp"
+#include "named_input.hpp"
 #include "scan.hpp"
-#include "system.hpp"
 
 namespace twocol {
 
 namespace {
-
-// Closes a descriptor when it goes out of scope.
-struct InputFile {
-    int fd = -1;
-    ~InputFile() {
-        if (fd >= 0)
-            seq::sys::close(fd);
-    }
-};
 
 // The lines of one input, out of the runs of whole lines that the reader
 // yields. The ends of the lines ahead are found in bulk, so handing out a
@@ -141,12 +134,11 @@ int end_status(const seq::LineReader& in, std::string_view name, seq::Messages& 
     return 1;
 }
 
-} // namespace
-
-int list(seq::LineReader& left, std::string_view left_name, seq::LineReader& right,
-         std::string_view right_name, seq::Writer& out, seq::Messages& err) {
-    // Line after line, the left one first: the listing ends at the first
-    // side without a line, with its status.
+// The plain listing, the lines of both sides paired in bulk until either
+// ends: the left line first, so the listing ends at the first side without a
+// line, with its status.
+int list_pairs(seq::LineReader& left, std::string_view left_name, seq::LineReader& right,
+               std::string_view right_name, seq::Writer& out, seq::Messages& err) {
     Lines left_lines(left), right_lines(right);
     for (;;) {
         if (left_lines.ready() == 0 && !left_lines.find())
@@ -164,24 +156,205 @@ int list(seq::LineReader& left, std::string_view left_name, seq::LineReader& rig
     }
 }
 
+// Writes one line of a laid-out listing: the left text, `pad` spaces, " | ",
+// then `rest` (the right line as read, or the end of a line whose right side
+// has ended).
+void write_padded(std::string_view text, std::size_t pad, std::string_view rest, seq::Writer& out) {
+    static const std::string spaces(max_width, ' ');
+    std::size_t size = text.size() + pad + bar.size() + rest.size();
+    if (char* room = out.reserve(size)) {
+        char* to = room;
+        // An ended left side is an empty view without bytes behind it.
+        for (std::string_view piece : {text, std::string_view(spaces).substr(0, pad), bar, rest}) {
+            if (!piece.empty())
+                std::memcpy(to, piece.data(), piece.size());
+            to += piece.size();
+        }
+        out.commit(size);
+        return;
+    }
+    out.put(text);
+    out.put(std::string_view(spaces).substr(0, pad));
+    out.put(bar);
+    out.put(rest);
+}
+
+// The listing line by line, under a layout: padded, or on to the end of the
+// longer side, or both.
+int list_laid_out(seq::LineReader& left, std::string_view left_name, seq::LineReader& right,
+                  std::string_view right_name, seq::Writer& out, seq::Messages& err,
+                  const Layout& layout) {
+    Lines left_lines(left), right_lines(right);
+    bool left_open = true, right_open = true;
+    // The end of the left line listed last. Ends are views of constants, so
+    // it outlives the line.
+    std::string_view left_end = seq::newline;
+    for (;;) {
+        // An ended side is read no more: a terminal would wait for more input.
+        if (left_open && left_lines.ready() == 0 && !left_lines.find()) {
+            if (left.error() != 0 || !layout.to_the_end)
+                return end_status(left, left_name, err);
+            left_open = false;
+        }
+        if (right_open && right_lines.ready() == 0 && !right_lines.find()) {
+            if (right.error() != 0 || !layout.to_the_end)
+                return end_status(right, right_name, err);
+            right_open = false;
+        }
+        if (!left_open && !right_open)
+            return 0;
+        std::string_view line = left_open ? left_lines.take() : std::string_view();
+        std::string_view text = seq::text_of(line);
+        std::size_t pad = 0;
+        if (layout.width > 0)
+            pad = layout.width - std::min(columns(text, layout.width), layout.width);
+        if (right_open) {
+            write_padded(text, pad, right_lines.take(), out);
+        } else {
+            // The right side has ended. Its last line, when it had no end,
+            // gets the end of the left line beside it, so that it does not
+            // run on into this one.
+            if (!out.at_line_start())
+                out.put(left_end);
+            std::string_view end = seq::end_of(line);
+            write_padded(text, pad, end.empty() ? seq::newline : end, out);
+        }
+        left_end = seq::end_of(line);
+    }
+}
+
+// The length of the well-formed UTF-8 character that starts `text`, or 1 for
+// a byte that starts none: a byte that cannot begin one, or the beginning of
+// an overlong form, a surrogate, a code point above U+10FFFF or a sequence
+// cut short. The bytes after such a byte are looked at afresh.
+std::size_t character_length(std::string_view text) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    unsigned char lead = byte(0);
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF; // the range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0)
+            low = 0xA0; // below: overlong
+        else if (lead == 0xED)
+            high = 0x9F; // above: the surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0)
+            low = 0x90; // below: overlong
+        else if (lead == 0xF4)
+            high = 0x8F; // above: beyond U+10FFFF
+    } else {
+        return 1; // ASCII, a continuation byte, C0, C1, F5 to FF
+    }
+    if (text.size() < length || byte(1) < low || byte(1) > high)
+        return 1;
+    for (std::size_t i = 2; i < length; ++i)
+        if (byte(i) < 0x80 || byte(i) > 0xBF)
+            return 1;
+    return length;
+}
+
+// The width of -w: a number from 1 to max_width, in decimal digits and
+// nothing else; 0 for any other text, the empty one included.
+int parse_width(std::string_view text) {
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return 0;
+        value = value * 10 + (c - '0');
+        if (value > static_cast<int>(max_width))
+            return 0;
+    }
+    return value;
+}
+
+constexpr std::string_view help_text =
+    "Usage: twocol [-a] [-w N] LEFT RIGHT\n"
+    "       twocol --help | --version\n"
+    "Writes line n of LEFT and line n of RIGHT side by side, \"left | right\", as\n"
+    "long as both files have lines. One of the two may be -, standard input\n"
+    "(./- names a file called -).\n"
+    "  -a         go on to the end of the longer file\n"
+    "  -w N       pad the left text with spaces to N columns (1 to 1000)\n"
+    "  --help     this text\n"
+    "  --version  the version of the suite\n";
+
+} // namespace
+
+std::size_t columns(std::string_view text, std::size_t limit) {
+    std::size_t column = 0;
+    for (std::size_t i = 0; i < text.size() && column < limit;) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '\t') {
+            column += 8 - column % 8;
+            ++i;
+        } else if (c < 0x80) {
+            ++column;
+            ++i;
+        } else {
+            ++column;
+            i += character_length(text.substr(i));
+        }
+    }
+    return column;
+}
+
+int list(seq::LineReader& left, std::string_view left_name, seq::LineReader& right,
+         std::string_view right_name, seq::Writer& out, seq::Messages& err, const Layout& layout) {
+    if (layout.width == 0 && !layout.to_the_end)
+        return list_pairs(left, left_name, right, right_name, out, err);
+    return list_laid_out(left, left_name, right, right_name, out, err, layout);
+}
+
 int run(std::span<const std::string_view> args, const seq::Environment&, seq::Streams& io) {
-    if (args.size() < 2) {
+    if (std::optional<int> status = seq::answer_help_or_version(args, help_text, io))
+        return *status;
+    // The options come before the names. Any other argument, "-" and
+    // "./-a" among them, is the first name.
+    Layout layout;
+    std::size_t first = 0;
+    for (; first < args.size(); ++first) {
+        std::string_view arg = args[first];
+        if (arg == "-a") {
+            layout.to_the_end = true;
+            continue;
+        }
+        if (!arg.starts_with("-w"))
+            break;
+        std::string_view value = arg.substr(2);
+        if (value.empty() && first + 1 < args.size())
+            value = args[++first];
+        int width = parse_width(value);
+        if (width == 0) {
+            io.err.warn(std::string("bad width: ").append(value));
+            return 1;
+        }
+        layout.width = static_cast<std::size_t>(width);
+    }
+    std::span<const std::string_view> names = args.subspan(first);
+    if (names.size() < 2) {
         io.err.text(std::string("usage: ").append(io.err.program()).append(" file1 file2\n"));
         return 1;
     }
-    InputFile files[2];
+    if (seq::names_standard_input(names[0]) && seq::names_standard_input(names[1])) {
+        io.err.warn("standard input can be only one of the two files");
+        return 1;
+    }
+    // Both files are opened before anything is read.
+    seq::NamedInput left(names[0], io.in), right(names[1], io.in);
     bool opened = true;
-    for (std::size_t i = 0; i < 2; ++i) {
-        files[i].fd = seq::sys::open_input(std::string(args[i]));
-        if (files[i].fd < 0) {
-            io.err.warn(std::string("can't open file: ").append(args[i]));
+    for (const seq::NamedInput* input : {&left, &right}) {
+        if (!input->opened()) {
+            io.err.warn("can't open file: " + input->name());
             opened = false;
         }
     }
     if (!opened)
         return 1;
-    seq::LineReader left(files[0].fd), right(files[1].fd);
-    return list(left, args[0], right, args[1], io.out, io.err);
+    return list(left.reader(), names[0], right.reader(), names[1], io.out, io.err, layout);
 }
 
 } // namespace twocol

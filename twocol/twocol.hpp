@@ -1,6 +1,7 @@
 #pragma once
 // twocol: two text files side by side, "left | right", one line of each per
-// output line, for as long as both files have lines.
+// output line, for as long as both files have lines; with -a on to the end of
+// the longer one, and with -w N in columns that line up.
 
 #include <cstring>
 #include <span>
@@ -34,14 +35,37 @@ inline void write_pair(std::string_view left, std::string_view right, seq::Write
     out.put(right);
 }
 
-// Pairs the lines of two inputs until either ends. Returns 0, or 1 after a
-// read error, which is reported under the input's name.
-int list(seq::LineReader& left, std::string_view left_name, seq::LineReader& right,
-         std::string_view right_name, seq::Writer& out, seq::Messages& err);
+// The widest column -w takes.
+inline constexpr std::size_t max_width = 1000;
 
-// The program: `twocol file1 file2`. Both files are opened before anything
-// is read; fewer than two names, or a file that cannot be opened, end the
-// run with a message and status 1. Further arguments are ignored.
+// How the lines are laid out beyond the plain "left | right".
+struct Layout {
+    // The left text is padded with spaces to this many columns (see
+    // columns()); a wider text is written whole. 0: no padding.
+    std::size_t width = 0;
+    // The listing goes on to the end of the longer input, a side that has
+    // ended giving empty texts. A line whose right side has ended ends as its
+    // left line does, with a newline when that has no end.
+    bool to_the_end = false;
+};
+
+// The columns a text takes, counted no further than `limit`: a UTF-8
+// character, or a byte that is not part of a well-formed one, is one column;
+// a tab moves on to the next multiple of 8.
+std::size_t columns(std::string_view text, std::size_t limit);
+
+// Pairs the lines of two inputs until either ends (the longer one, under
+// `to_the_end`). Returns 0, or 1 after a read error, which is reported under
+// the input's name.
+int list(seq::LineReader& left, std::string_view left_name, seq::LineReader& right,
+         std::string_view right_name, seq::Writer& out, seq::Messages& err,
+         const Layout& layout = {});
+
+// The program: `twocol [-a] [-w N] file1 file2`, the options before the
+// names, `-wN` as well as `-w N`. "-" names standard input, for one side at
+// most. Both files are opened before anything is read; a bad width, fewer
+// than two names, "-" for both, or a file that cannot be opened end the run
+// with a message and status 1. Further arguments are ignored.
 int run(std::span<const std::string_view> args, const seq::Environment& env, seq::Streams& io);
 
 } // namespace twocol

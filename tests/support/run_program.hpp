@@ -72,6 +72,9 @@ Need shell();
 Need memory_limit();
 // Symbolic links to files and devices.
 Need symbolic_links();
+// The system's own pseudo-files, which state another size than they hold
+// (those of /proc and /sys).
+Need pseudo_files();
 
 #define SUITE_REQUIRE(need)                                                                        \
     do {                                                                                           \

@@ -233,6 +233,12 @@ Need symbolic_links() {
     return {};
 }
 
+Need pseudo_files() {
+    if (::access("/proc/self", F_OK) != 0)
+        return {false, "this system has no /proc"};
+    return {};
+}
+
 const FailingOutput& failing_output() {
     static const FailingOutput output = [] {
         if (::access("/dev/full", W_OK) != 0)

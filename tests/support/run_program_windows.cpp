@@ -330,6 +330,11 @@ Need symbolic_links() {
     return {false, "symbolic links on Windows need a privilege that a test cannot count on"};
 }
 
+Need pseudo_files() {
+    return {false, "Windows has no pseudo-files of /proc or /sys (Wine shows the host's as "
+                   "ordinary files)"};
+}
+
 // Windows has no device that refuses every write as a full disk does. Under
 // Wine the host's /dev/full is reachable: where it is, the tests use it.
 const FailingOutput& failing_output() {
