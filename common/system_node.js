@@ -18,8 +18,12 @@
 // - Nothing is mapped: Emscripten's mapping is a copy, which would not
 //   notice a file cut short under it; the reader reads instead.
 // - Writing to a pipe whose reader has gone ends the process by SIGPIPE, as
-//   the default disposition does on a POSIX system. Node gives a program no
-//   way to learn whether its parent ignored SIGPIPE, so it always ends.
+//   the default disposition does on a POSIX system, after the program's own
+//   handler for it. Node gives a program no way to learn whether its parent
+//   ignored SIGPIPE, so it always ends. Other signals come from outside,
+//   while the program runs, and Node takes them only on its event loop,
+//   which a running program never gives back to: they end the process as
+//   their default disposition does, without the program's handler.
 // - A descriptor in non-blocking mode (another program's doing) is waited
 //   for, instead of failing with EAGAIN. A pipe inside the process (pipe())
 //   ends once its write end is closed, instead of failing with EAGAIN.
@@ -164,10 +168,13 @@ var SuiteNodeLibrary = {
       }
     },
 
-    // Ends the process as SIGPIPE's default disposition does. Node ignores
-    // SIGPIPE; once a listener for it has come and gone, the signal has its
-    // default again.
+    // Ends the process as SIGPIPE's default disposition does. The program's
+    // own handler for SIGPIPE runs first, if it has one (it removes the
+    // files it was writing), as the signal would run it; Emscripten's
+    // raise() calls it. Node ignores SIGPIPE; once a listener for it has
+    // come and gone, the signal has its default again.
     endByClosedPipe: function() {
+      Module['_raise'](13);
       var listener = function() {};
       process.on('SIGPIPE', listener);
       process.off('SIGPIPE', listener);
@@ -237,14 +244,10 @@ var SuiteNodeLibrary = {
     var stream = SYSCALLS.getStreamFromFD(fd);
     if (stream.stream_ops || stream.nfd === undefined)
       return SYSCALLS.doStat(FS.stat, stream.path, buf);
-    var stat;
-    try {
-      stat = fs.fstatSync(stream.nfd);
-    } catch (e) {
-      throw e.code ? new FS.ErrnoError(ERRNO_CODES[e.code]) : e;
-    }
+    var stat = _wrapNodeError(fs.fstatSync)(stream.nfd);
     return SYSCALLS.doStat(function() { return stat; }, stream.path, buf);
   },
+
 };
 
 wrapSyscallFunction('__syscall_fstat64', SuiteNodeLibrary, false);

@@ -112,6 +112,17 @@ EM_JS(double, suite_spawned_size, (int error), {
 EM_JS(void, suite_spawned_copy, (int error, char* into), {
     HEAPU8.set(error ? Module.suiteSpawned.err : Module.suiteSpawned.out, into);
 });
+
+// Emscripten's C library makes no hard link (link() fails with EMLINK),
+// though Node's files have them; a test makes its links through Node.
+EM_JS(int, suite_link, (const char* from, const char* to), {
+    try {
+        require('fs').linkSync(UTF8ToString(from), UTF8ToString(to));
+        return 0;
+    } catch (e) {
+        return ERRNO_CODES[e.code] || ERRNO_CODES.EIO;
+    }
+});
 // clang-format on
 
 std::string spawned_bytes(bool error) {
@@ -125,6 +136,14 @@ bool has_launcher() {
 }
 
 } // namespace
+
+extern "C" int link(const char* from, const char* to) {
+    if (int error = suite_link(from, to)) {
+        errno = error;
+        return -1;
+    }
+    return 0;
+}
 
 namespace testing_support {
 
@@ -225,12 +244,25 @@ Need shell() {
     return {};
 }
 
+// The limit reaches the program through the environment (see
+// common/system_node.js), and bounds how far its memory grows.
 Need memory_limit() {
     return {};
 }
 
+Need memory_limit_while_setting_up() {
+    return {false, "a WebAssembly program starts with 16 MiB of memory of its own, more than it "
+                   "sets up in: a limit bounds only how far that memory grows"};
+}
+
 Need symbolic_links() {
     return {};
+}
+
+Need own_signal_handling() {
+    return {false, "Node takes a signal on its event loop, which a running program never gives "
+                   "back to: the program cannot handle it itself, and ends as the signal's default "
+                   "ends it"};
 }
 
 Need pseudo_files() {
