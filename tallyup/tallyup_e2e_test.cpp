@@ -88,15 +88,6 @@ TEST(TallyupCommand, ArgumentsEnvironmentMessagesAndStatus) {
          "\nMon A\n             easy c1 12\nx\n\f\nTue B\n             easy c1 13\ny\n",
          "",
          0},
-        // A label in UTF-8 is written as its bytes, whatever the system
-        // keeps the environment in.
-        {"label_in_utf8",
-         {"FILE"},
-         {{"TALLYUP_LABEL", "\xc3\xa9t\xc3\xa9 \xe2\x82\xac"}},
-         "\nMon A\n             \xc3\xa9t\xc3\xa9 \xe2\x82\xac 1\nx\n\f\nTue B\n"
-         "             \xc3\xa9t\xc3\xa9 \xe2\x82\xac 2\ny\n",
-         "",
-         0},
     };
     TempDir dir;
     dir.write("FILE", two_titles);
@@ -110,6 +101,23 @@ TEST(TallyupCommand, ArgumentsEnvironmentMessagesAndStatus) {
         EXPECT_EQ(result.err, c.err) << c.name;
         EXPECT_EQ(result.status, c.status) << c.name;
     }
+}
+
+// A label in UTF-8 is written as its bytes.
+TEST(TallyupCommand, ALabelInUtf8IsWrittenAsItsBytes) {
+    SUITE_REQUIRE(testing_support::utf8_environment());
+    TempDir dir;
+    dir.write("FILE", two_titles);
+    const std::string label = "\xc3\xa9t\xc3\xa9 \xe2\x82\xac";
+    RunOptions options;
+    options.args = {"FILE"};
+    options.env = {{"TALLYUP_LABEL", label}};
+    options.cwd = dir.path();
+    auto result = run_program(program_path("tallyup"), options);
+    EXPECT_EQ(result.out, "\nMon A\n             " + label + " 1\nx\n\f\nTue B\n             " +
+                              label + " 2\ny\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
 }
 
 // A name longer than the system allows reaches no file, not the file whose

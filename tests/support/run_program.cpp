@@ -258,6 +258,10 @@ Need symbolic_links() {
     return {};
 }
 
+Need utf8_environment() {
+    return {};
+}
+
 Need own_signal_handling() {
     return {};
 }

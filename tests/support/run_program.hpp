@@ -78,6 +78,8 @@ Need symbolic_links();
 // The system's own pseudo-files, which state another size than they hold
 // (those of /proc and /sys).
 Need pseudo_files();
+// The environment reaches a program as the bytes of its UTF-8 text.
+Need utf8_environment();
 // A program that handles an interruption (SIGINT, SIGTERM, SIGHUP) itself
 // while it runs, as it removes the files it was writing.
 Need own_signal_handling();

@@ -259,6 +259,12 @@ Need symbolic_links() {
     return {};
 }
 
+// The environment reaches the program as UTF-8 bytes through
+// common/system_node.js.
+Need utf8_environment() {
+    return {};
+}
+
 Need own_signal_handling() {
     return {false, "Node takes a signal on its event loop, which a running program never gives "
                    "back to: the program cannot handle it itself, and ends as the signal's default "
