@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -678,7 +680,7 @@ TEST(RangepickOutputs, AFailedSplitKeepsTheOldFiles) {
         {"read_error", strace,
          "mkfifo fifo && { cat in.seq > fifo & } && traced -e trace=read "
          "-e inject=read:error=EIO:when=2 -P fifo \"${rangepick[@]}\" 2,3 fifo",
-         "rangepick: read error: fifo: Input/output error\n"},
+         "rangepick: read error: fifo: " + std::string(std::strerror(EIO)) + "\n"},
         {"title_lookup_cannot_open", strace,
          "traced -e trace=openat -e inject=openat:error=EACCES:when=2 -P in.seq "
          "\"${rangepick[@]}\" -t 2,3 in.seq",
@@ -759,7 +761,12 @@ TEST(RangepickOutputs, AnInterruptedSplitLeavesTheOldFiles) {
         "set -m; mkfifo fifo; \"${rangepick[@]}\" 1,2 fifo & pid=$!; exec 3>fifo; cat in.seq >&3; "
         "for i in $(seq 1 500); do [ $(ls | grep -c '\\.tmp$') = 2 ] && break; sleep 0.01; done; "
         "kill -";
+    const testing_support::Need handled = testing_support::own_signal_handling();
     for (const char* signal : {"TERM", "INT", "HUP", "KILL"}) {
+        if (signal != std::string("KILL") && !handled.available) {
+            std::cout << signal << ": skipped, " << handled.reason << "\n";
+            continue;
+        }
         TempDir dir;
         old_run(dir);
         std::string command = "rangepick=(" + testing_support::shell_command("rangepick") + "); " +

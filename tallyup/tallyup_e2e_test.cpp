@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -100,6 +101,42 @@ TEST(TallyupCommand, ArgumentsEnvironmentMessagesAndStatus) {
         EXPECT_EQ(result.err, c.err) << c.name;
         EXPECT_EQ(result.status, c.status) << c.name;
     }
+}
+
+// A label in UTF-8 is written as its bytes.
+TEST(TallyupCommand, ALabelInUtf8IsWrittenAsItsBytes) {
+    SUITE_REQUIRE(testing_support::utf8_environment());
+    TempDir dir;
+    dir.write("FILE", two_titles);
+    const std::string label = "\xc3\xa9t\xc3\xa9 \xe2\x82\xac";
+    RunOptions options;
+    options.args = {"FILE"};
+    options.env = {{"TALLYUP_LABEL", label}};
+    options.cwd = dir.path();
+    auto result = run_program(program_path("tallyup"), options);
+    EXPECT_EQ(result.out, "\nMon A\n             " + label + " 1\nx\n\f\nTue B\n             " +
+                              label + " 2\ny\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+}
+
+// A name longer than the system allows reaches no file, not the file whose
+// name is as much of it as the system allows.
+TEST(TallyupCommand, ANameTooLongOpensNoOtherFile) {
+    TempDir dir;
+    const std::string longest(255, 'n');
+    try {
+        dir.write(longest, two_titles);
+    } catch (const std::runtime_error&) {
+        GTEST_SKIP() << "no file name of 255 bytes in " << dir.path() << " on this system";
+    }
+    RunOptions options;
+    options.args = {longest + "xyz"};
+    options.cwd = dir.path();
+    auto result = run_program(program_path("tallyup"), options);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "tallyup: can't open file: " + longest + "xyz\n");
+    EXPECT_EQ(result.status, 1);
 }
 
 TEST(TallyupCommand, TitleStartingWithNulStopsAfterTheLinesBeforeIt) {

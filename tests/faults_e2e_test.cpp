@@ -232,7 +232,7 @@ TEST(Faults, RunningOutOfMemoryIsOneLineAndStatusOne) {
 // whole run, every run either succeeds or ends with the one line and status
 // 1, and some run ends that way during setting up.
 TEST(Faults, RunningOutOfMemoryWhileSettingUpIsOneLineAndStatusOne) {
-    SUITE_REQUIRE(testing_support::memory_limit());
+    SUITE_REQUIRE(testing_support::memory_limit_while_setting_up());
     TempDir dir;
     dir.write("in.seq", sequences(3));
     const std::string expected =

@@ -250,7 +250,19 @@ Need memory_limit() {
 #endif
 }
 
+Need memory_limit_while_setting_up() {
+    return memory_limit();
+}
+
 Need symbolic_links() {
+    return {};
+}
+
+Need utf8_environment() {
+    return {};
+}
+
+Need own_signal_handling() {
     return {};
 }
 

@@ -70,11 +70,19 @@ Need shell();
 // (not under AddressSanitizer, which reserves its shadow memory first, nor
 // under an emulator).
 Need memory_limit();
+// A limit on a program's memory that it already meets as it loads and sets
+// up, not only in its main work.
+Need memory_limit_while_setting_up();
 // Symbolic links to files and devices.
 Need symbolic_links();
 // The system's own pseudo-files, which state another size than they hold
 // (those of /proc and /sys).
 Need pseudo_files();
+// The environment reaches a program as the bytes of its UTF-8 text.
+Need utf8_environment();
+// A program that handles an interruption (SIGINT, SIGTERM, SIGHUP) itself
+// while it runs, as it removes the files it was writing.
+Need own_signal_handling();
 
 #define SUITE_REQUIRE(need)                                                                        \
     do {                                                                                           \

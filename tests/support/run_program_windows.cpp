@@ -326,8 +326,22 @@ Need memory_limit() {
                    "does not set up"};
 }
 
+Need memory_limit_while_setting_up() {
+    return memory_limit();
+}
+
 Need symbolic_links() {
     return {false, "symbolic links on Windows need a privilege that a test cannot count on"};
+}
+
+Need utf8_environment() {
+    return {false,
+            "a program's environment on Windows is read in the ANSI code page, not in UTF-8"};
+}
+
+// Ctrl-C and the closing of the console reach a program's own handler.
+Need own_signal_handling() {
+    return {};
 }
 
 Need pseudo_files() {
