@@ -207,6 +207,9 @@ static_assert(std::none_of(std::begin(steps), std::end(steps), [](const Step& st
     return step.pattern.find_first_of(std::string_view("\0\r\n", 3)) != std::string_view::npos;
 }));
 
+// The byte copies below are __builtin_bit_cast: every compiler of the suite
+// has it, where a standard library may still lack std::bit_cast.
+
 template <class Number> Number number_at(const char* bytes) {
     Number number;
     std::memcpy(&number, bytes, sizeof number);
@@ -223,7 +226,7 @@ template <class Number> Number number_at(const char* bytes) {
         before[before.size() - k] = text[start - k];
     for (std::size_t k = 0; k < after.size() && start + 4 + k < text.size(); ++k)
         after[k] = text[start + 4 + k];
-    return {std::bit_cast<std::uint32_t>(before), std::bit_cast<std::uint64_t>(after)};
+    return {__builtin_bit_cast(std::uint32_t, before), __builtin_bit_cast(std::uint64_t, after)};
 }
 
 inline Surroundings surroundings_of(std::string_view text, std::size_t start) {
@@ -261,8 +264,10 @@ constexpr AroundTest around_test(std::string_view before, std::string_view after
         after_mask[k] = '\xff';
         after_value[k] = after[k];
     }
-    return {std::bit_cast<std::uint32_t>(before_mask), std::bit_cast<std::uint32_t>(before_value),
-            std::bit_cast<std::uint64_t>(after_mask), std::bit_cast<std::uint64_t>(after_value)};
+    return {__builtin_bit_cast(std::uint32_t, before_mask),
+            __builtin_bit_cast(std::uint32_t, before_value),
+            __builtin_bit_cast(std::uint64_t, after_mask),
+            __builtin_bit_cast(std::uint64_t, after_value)};
 }
 
 // The bytes around the key words of the patterns, as tests.
