@@ -254,7 +254,9 @@
       const sizeCell = row.insertCell();
       sizeCell.className = 'number';
       sizeCell.textContent = formatSize(file.bytes.length);
-      row.insertCell().textContent = file.origin;
+      const originCell = row.insertCell();
+      originCell.className = 'origin';
+      originCell.textContent = file.origin;
       const actions = row.insertCell();
       actions.className = 'actions';
       actions.append(
@@ -402,16 +404,26 @@
     $('command-line').textContent = commandLine(readStep().step);
   }
 
+  // The page offers a name for standard output that no loaded file has, so
+  // that a step does not overwrite a file unless the person asks it to. A
+  // name the person typed stays until the step has run.
+  function offerOutputName(afterRun) {
+    const program = $('program').value;
+    const output = $('stdout-name');
+    let offered = '';
+    if (program !== 'rangepick') {
+      offered = program + '.out';
+      if (files.has(offered)) offered = freeName(offered);
+    }
+    if (afterRun || output.value === defaultOutputName) output.value = offered;
+    defaultOutputName = offered;
+  }
+
   function chooseProgram() {
     const program = $('program').value;
     for (const fieldset of document.querySelectorAll('fieldset[data-program]'))
       fieldset.hidden = fieldset.dataset.program !== program;
-    // A name the person typed stays; the one the page offered follows the
-    // program.
-    const output = $('stdout-name');
-    const offered = program === 'rangepick' ? '' : program + '.out';
-    if (output.value === defaultOutputName) output.value = offered;
-    defaultOutputName = offered;
+    offerOutputName(false);
     showNotes('step-notes', []);
     if (program === 'rangepick') listSequences();
     showCommandLine();
@@ -563,6 +575,8 @@
       showSteps();
       writeAddress();
       showNotes('step-notes', ['Step ' + number + ' ran: ' + commandLine(step)]);
+      offerOutputName(true);
+      showCommandLine();
     } catch (error) {
       showNotes('step-notes', ['The step could not run: ' + error.message], true);
     } finally {

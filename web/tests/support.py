@@ -1,17 +1,22 @@
-"""Headless Chromium for the page's tests, driven through WebDriver.
+"""What the page's tests share: their options, the native programs, and a
+headless Chromium driven through WebDriver.
 
-The browser is the machine's own (/usr/bin/chromium and its chromedriver);
+The browser is the machine's own (Debian's chromium and chromedriver);
 nothing is downloaded. It starts with a fresh profile and with the
 background services that would reach for the network turned off, so that
 any request seen in its log comes from the page.
 """
 
+import argparse
 import base64
 import hashlib
 import json
 import os
 import shutil
+import subprocess
+import sys
 import tempfile
+import unittest
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -62,7 +67,8 @@ class Browser:
         finally:
             shutil.rmtree(self.profile, ignore_errors=True)
 
-    def open(self, html, fragment=""):
+    def open(self, html=None, fragment=""):
+        html = html or OPTIONS.page
         self.driver.get("file://" + os.path.abspath(html) + fragment)
         # The page is ready once the worker has compiled the programs.
         return self.driver.execute_async_script(
@@ -80,7 +86,12 @@ class Browser:
         """sequenceSuite.run in the page; bytes travel as base64."""
         script = """
 const [request, stdin, files, done] = arguments;
-const decode = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+const decode = (text) => {
+  const binary = atob(text);
+  const bytes = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+  return bytes;
+};
 const encode = (bytes) => {
   let text = '';
   for (let i = 0; i < bytes.length; i += 32768)
@@ -140,3 +151,83 @@ sequenceSuite.run(request).then((result) => {
 
 def digest(data):
     return hashlib.sha256(data).hexdigest()
+
+
+# ---- Options and the native programs ----
+
+OPTIONS = None
+
+
+def main():
+    """Runs the test classes named on the command line (all when none is)."""
+    global OPTIONS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--page", required=True, help="the built sequence-suite.html")
+    parser.add_argument("--native", required=True, help="the native programs' folder")
+    parser.add_argument("--examples", required=True, help="the bundled example files")
+    parser.add_argument("--out", required=True, help="a folder for screenshots and downloads")
+    parser.add_argument("tests", nargs="*")
+    OPTIONS, rest = parser.parse_known_args()
+    for name in ("page", "native", "examples", "out"):
+        setattr(OPTIONS, name, os.path.abspath(getattr(OPTIONS, name)))
+    os.makedirs(OPTIONS.out, exist_ok=True)
+    unittest.main(module="__main__", argv=[sys.argv[0], "-v"] + OPTIONS.tests + rest)
+
+
+def example(name):
+    with open(os.path.join(OPTIONS.examples, name), "rb") as f:
+        return f.read()
+
+
+def crlf(data):
+    """The same text with every line ending in CR LF."""
+    return data.replace(b"\r\n", b"\n").replace(b"\n", b"\r\n")
+
+
+def folder_files(folder):
+    """Every regular file below a folder, by relative path."""
+    found = {}
+    for root, _, names in os.walk(folder):
+        for name in names:
+            path = os.path.join(root, name)
+            if os.path.isfile(path) and not os.path.islink(path):
+                with open(path, "rb") as f:
+                    found[os.path.relpath(path, folder)] = f.read()
+    return found
+
+
+def place_files(folder, files):
+    for name, data in files.items():
+        path = os.path.join(folder, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data)
+
+
+def run_native(program, args=(), env=None, stdin=b"", files=None, argv0=None, folder=None):
+    """A native program run in a folder of its own holding `files`, with
+    exactly the environment `env`; the same shape as sequenceSuite.run's
+    result."""
+    own = folder is None
+    if own:
+        folder = tempfile.mkdtemp(prefix="suite-native-")
+    try:
+        place_files(folder, files or {})
+        done = subprocess.run(
+            [argv0 or program] + list(args),
+            executable=os.path.join(OPTIONS.native, program),
+            input=stdin,
+            capture_output=True,
+            env=dict(env or {}),
+            cwd=folder,
+            timeout=300,
+        )
+        return {
+            "status": done.returncode,
+            "stdout": done.stdout,
+            "stderr": done.stderr,
+            "files": folder_files(folder),
+        }
+    finally:
+        if own:
+            shutil.rmtree(folder)
