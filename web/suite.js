@@ -36,7 +36,7 @@
   ]);
   const DEFAULT_TIME_LIMIT = 10 * 60 * 1000;
   const DEFAULT_MEMORY_LIMIT = 1024 * 1024 * 1024;
-  // WebAssembly's memory of 32-bit addresses, less what the runtime keeps.
+  // The most memory the module is built to use.
   const LARGEST_MEMORY_LIMIT = 2 * 1024 * 1024 * 1024;
 
   const workerSource = document.getElementById('worker-source').textContent;
