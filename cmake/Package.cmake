@@ -11,8 +11,10 @@ endif()
 # callmorph removes pictures when started under a name that holds "rmpic".
 if("callmorph" IN_LIST SUITE_PROGRAMS)
   file(MAKE_DIRECTORY "${SUITE_BIN_DIR}")
-  file(CREATE_LINK callmorph "${SUITE_BIN_DIR}/rmpic" SYMBOLIC)
-  install(FILES "${SUITE_BIN_DIR}/rmpic" DESTINATION "${CMAKE_INSTALL_BINDIR}")
+  file(CREATE_LINK callmorph${CMAKE_EXECUTABLE_SUFFIX}
+       "${SUITE_BIN_DIR}/rmpic${CMAKE_EXECUTABLE_SUFFIX}" SYMBOLIC)
+  install(FILES "${SUITE_BIN_DIR}/rmpic${CMAKE_EXECUTABLE_SUFFIX}"
+          DESTINATION "${CMAKE_INSTALL_BINDIR}")
 endif()
 
 set(SUITE_COMPLETIONS_DIR "${CMAKE_INSTALL_DATADIR}/bash-completion/completions")

@@ -268,6 +268,9 @@ TEST(LineReader, DoesNotChaseAFileThatGrowsWhileItIsRead) {
 // A mapped file cut short by someone else is a reported read error with
 // status 1, not a crash.
 TEST(LineReaderDeathTest, ReportsAFileTruncatedWhileMapped) {
+#if !GTEST_HAS_DEATH_TEST
+    GTEST_SKIP() << "GoogleTest cannot run a piece of a test as a process of its own here";
+#else
     const std::size_t page = page_size();
     testing_support::TempDir dir;
     const std::string path = dir.file("shrinking");
@@ -304,6 +307,7 @@ TEST(LineReaderDeathTest, ReportsAFileTruncatedWhileMapped) {
         },
         ::testing::ExitedWithCode(1), "read error: the input file shrank while it was read");
     seq::sys::close(fd);
+#endif
 }
 
 // A file cut short past the mapped window is a read error too, with the

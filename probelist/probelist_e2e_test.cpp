@@ -71,14 +71,15 @@ TEST(ProbelistRun, ListsSequenceFilesInArgumentOrder) {
     }
 }
 
-// Each file is closed before the next is opened: with room for only a few
-// descriptors, many more files than that are still examined.
+// Each file is closed before the next is opened: with room for a few dozen
+// descriptors (Node, which runs a WebAssembly build, holds about twenty of
+// its own), many more files than that are still examined.
 TEST(ProbelistRun, ClosesEveryFile) {
     SUITE_REQUIRE(testing_support::shell());
     TempDir dir;
     dir.write("s", "\nMon \n");
     std::vector<std::string> args = {
-        "-c", "ulimit -n 16 && exec " + testing_support::shell_command("probelist") + " \"$@\"",
+        "-c", "ulimit -n 64 && exec " + testing_support::shell_command("probelist") + " \"$@\"",
         "probelist"};
     std::string expected = heading;
     for (int i = 0; i < 200; ++i) {

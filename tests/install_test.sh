@@ -3,7 +3,8 @@
 # the programs, their manual pages, the second name of callmorph and the
 # completions, and that the installed programs run. A Windows installation
 # holds NAME.exe, rmpic.exe as a copy, the pages as HTML and the README
-# instead of links and completions.
+# instead of links and completions; a WebAssembly one NAME.js and NAME.wasm
+# for each program.
 set -euo pipefail
 source "$(dirname "$0")/programs.sh"
 build=$1
@@ -16,9 +17,13 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 fail() { echo "install: $*" >&2; exit 1; }
 windows=0
 [ $# -gt 0 ] && [ -f "$prefix/bin/$1.exe" ] && windows=1
+# The programs of a WebAssembly build are Node scripts, NAME.js beside
+# NAME.wasm.
+script=""
+[ $# -gt 0 ] && [ -f "$prefix/bin/$1.js" ] && script=.js
 # A cross build's programs start through its launcher (SUITE_LAUNCHER, words
-# separated by spaces): an emulator or the target's loader. Windows programs
-# start through the scripts that programs_on_path makes.
+# separated by spaces): an emulator, the target's loader or Node. Windows
+# programs start through the scripts that programs_on_path makes.
 read -r -a launch <<<"${SUITE_LAUNCHER:-}"
 installed() {
   local name=$1
@@ -26,13 +31,17 @@ installed() {
   if [ $windows -eq 1 ]; then
     "$name" "$@"
   else
-    "${launch[@]}" "$prefix/bin/$name" "$@"
+    "${launch[@]}" "$prefix/bin/$name$script" "$@"
   fi
 }
 for program in "$@"; do
   if [ $windows -eq 1 ]; then
     [ -f "$prefix/bin/$program.exe" ] || fail "bin/$program.exe missing"
     [ -s "$prefix/doc/$program.html" ] || fail "doc/$program.html missing"
+  elif [ -n "$script" ]; then
+    [ -f "$prefix/bin/$program.js" ] || fail "bin/$program.js missing"
+    [ -f "$prefix/bin/$program.wasm" ] || fail "bin/$program.wasm missing"
+    [ -f "$prefix/share/man/man1/$program.1" ] || fail "share/man/man1/$program.1 missing"
   else
     [ -x "$prefix/bin/$program" ] || fail "bin/$program missing"
     [ -f "$prefix/share/man/man1/$program.1" ] || fail "share/man/man1/$program.1 missing"
@@ -54,7 +63,7 @@ if [[ " $* " == *" callmorph "* ]]; then
   if [ $windows -eq 1 ]; then
     cmp -s "$prefix/bin/rmpic.exe" "$prefix/bin/callmorph.exe" || fail "bin/rmpic.exe is not a copy of callmorph.exe"
   else
-    [ -L "$prefix/bin/rmpic" ] || fail "bin/rmpic is not a link"
+    [ -L "$prefix/bin/rmpic$script" ] || fail "bin/rmpic$script is not a link"
   fi
   # Started under its second name without arguments, callmorph drops the
   # pictures, the dots lines and the empty lines.
