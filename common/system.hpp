@@ -28,6 +28,29 @@ inline constexpr int standard_error = 2;
 int open_input(const std::string& path);
 // Creates a file for writing, or empties it.
 int open_output(const std::string& path);
+// Opens a file that exists for writing, without emptying it: -1 with ENOENT
+// when there is none, and with EISDIR for a directory.
+int open_existing_output(const std::string& path);
+// Empties a file opened for writing.
+bool truncate(int fd);
+// Creates a new file for writing whose name is `prefix`, six letters and
+// digits, then `suffix`, one that no file has yet; `path` is set to that
+// name. Its permissions are those of a new file made by open_output().
+int create_unique(const std::string& prefix, const std::string& suffix, std::string& path);
+// Gives the file of `to` the permissions of the file of `from`, and its
+// owner where the process may; a file that stands in for another looks as
+// the other did. A system without such permissions does nothing.
+bool keep_permissions(int from, int to);
+// Renames `from` to `to` in one step, in place of any file `to` names.
+bool replace(const std::string& from, const std::string& to);
+// False, with EBUSY, when the file `path` names could not be replaced
+// because another program holds it open: on Windows, where such a file
+// cannot be replaced. True where it can be, or where nothing tells.
+bool replaceable(const std::string& path);
+bool remove(const std::string& path);
+// True when `path` is itself a symbolic link (on Windows, any reparse point,
+// such as a junction).
+bool is_symbolic_link(const std::string& path);
 // Creates and opens an unnamed file for reading and writing in TMPDIR (or
 // the system's folder for temporary files). It is gone once it is closed or
 // the program ends, however it ends.
@@ -52,6 +75,7 @@ struct FileInfo {
     // The file's identity: two names with the same identity are one file.
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
+    std::uint64_t links = 1; // the names the file has
 };
 bool describe(int fd, FileInfo& info);
 bool describe(const std::string& path, FileInfo& info);
@@ -75,6 +99,20 @@ void report_truncated_mappings();
 // What follows the program's name in that message, whole line.
 inline constexpr std::string_view shrank_message =
     ": read error: the input file shrank while it was read\n";
+
+// A file that a program fills under a temporary name and puts in place only
+// at the end, such as an output written whole or not at all, is removed by
+// the program itself when the run fails. Named here, it is also removed when
+// the run ends before the program could do so: interrupted (SIGINT, SIGTERM,
+// SIGHUP, or Ctrl-C and the closing of the console on Windows), stopped by
+// a closed pipe, or by a mapped input that shrank. From the first such file
+// on, a write beyond the process's limit on file sizes fails with EFBIG
+// (reported as a full disk is) instead of ending the program. A signal that
+// was ignored when the program started stays ignored. Up to four files at a
+// time.
+void remove_at_abnormal_end(const std::string& path);
+// The file was put in place or removed: nothing more to do for it.
+void forget_at_abnormal_end(const std::string& path);
 
 // Copies up to `length` bytes from the offset of `from` to that of `to`,
 // inside the system where it can. Returns the count, 0 at the end of `from`,

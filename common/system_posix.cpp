@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -38,6 +39,27 @@ void fill(const struct stat& st, FileInfo& info) {
     info.size = info.regular ? static_cast<std::uint64_t>(st.st_size) : 0;
     info.device = static_cast<std::uint64_t>(st.st_dev);
     info.inode = static_cast<std::uint64_t>(st.st_ino);
+    info.links = static_cast<std::uint64_t>(st.st_nlink);
+}
+
+// The files to remove should the run end abnormally. A slot holds a copy of
+// a path, made before the slot is filled and freed after it is emptied, so
+// a signal handler that reads the slots at any moment finds whole paths.
+constexpr int guarded_slots = 4;
+const char* volatile guarded[guarded_slots] = {};
+
+// Only async-signal-safe calls: this runs inside signal handlers.
+void remove_guarded() {
+    for (int i = 0; i < guarded_slots; ++i)
+        if (const char* path = guarded[i])
+            ::unlink(path);
+}
+
+// Removes the files, then ends the program as the signal would have.
+void on_ending_signal(int signal_number) {
+    remove_guarded();
+    ::signal(signal_number, SIG_DFL);
+    ::raise(signal_number);
 }
 
 // A mapped file that another process truncates makes the next access to the
@@ -48,6 +70,7 @@ void on_bus_error(int) {
     const char* name = program_name();
     (void)!::write(STDERR_FILENO, name, std::strlen(name));
     (void)!::write(STDERR_FILENO, shrank_message.data(), shrank_message.size());
+    remove_guarded();
     ::_exit(1);
 }
 
@@ -59,6 +82,69 @@ int open_input(const std::string& path) {
 
 int open_output(const std::string& path) {
     return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+}
+
+int open_existing_output(const std::string& path) {
+    return ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+}
+
+bool truncate(int fd) {
+    return ::ftruncate(fd, 0) == 0;
+}
+
+int create_unique(const std::string& prefix, const std::string& suffix, std::string& path) {
+    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    static std::uint64_t state = 0;
+    if (state == 0) {
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        state = (static_cast<std::uint64_t>(::getpid()) << 32) ^
+                static_cast<std::uint64_t>(now.tv_nsec) ^
+                (static_cast<std::uint64_t>(now.tv_sec) << 20) ^ 0x9e3779b97f4a7c15u;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        path = prefix;
+        for (int i = 0; i < 6; ++i) {
+            // xorshift64: enough to make a name that no other run picks.
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            path += letters[state % (sizeof letters - 1)];
+        }
+        path += suffix;
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+bool keep_permissions(int from, int to) {
+    struct stat st {};
+    if (::fstat(from, &st) != 0)
+        return false;
+    // Only a privileged process may give a file away; any other keeps it.
+    // The owner goes first: changing it may clear the set-user-ID bits.
+    (void)!::fchown(to, st.st_uid, st.st_gid);
+    return ::fchmod(to, st.st_mode & 07777) == 0;
+}
+
+bool replace(const std::string& from, const std::string& to) {
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool replaceable(const std::string&) {
+    // A file is replaced by its name, whoever holds it open.
+    return true;
+}
+
+bool remove(const std::string& path) {
+    return ::unlink(path.c_str()) == 0;
+}
+
+bool is_symbolic_link(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 int open_temporary() {
@@ -163,6 +249,41 @@ void report_truncated_mappings() {
     action.sa_handler = on_bus_error;
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGBUS, &action, nullptr);
+}
+
+void remove_at_abnormal_end(const std::string& path) {
+    static bool installed = false;
+    if (!installed) {
+        installed = true;
+        for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+            struct sigaction previous {};
+            if (::sigaction(signal_number, nullptr, &previous) != 0 ||
+                previous.sa_handler == SIG_IGN)
+                continue;
+            struct sigaction action {};
+            action.sa_handler = on_ending_signal;
+            sigemptyset(&action.sa_mask);
+            ::sigaction(signal_number, &action, nullptr);
+        }
+        ::signal(SIGXFSZ, SIG_IGN);
+    }
+    for (int i = 0; i < guarded_slots; ++i) {
+        if (guarded[i] == nullptr) {
+            guarded[i] = ::strdup(path.c_str());
+            return;
+        }
+    }
+}
+
+void forget_at_abnormal_end(const std::string& path) {
+    for (int i = 0; i < guarded_slots; ++i) {
+        const char* held = guarded[i];
+        if (held != nullptr && path == held) {
+            guarded[i] = nullptr;
+            std::free(const_cast<char*>(held));
+            return;
+        }
+    }
 }
 
 std::ptrdiff_t copy(int from, int to, std::size_t length, bool& write_failed) {

@@ -155,7 +155,29 @@ bool describe_handle(HANDLE handle, FileInfo& info) {
         info.size = (static_cast<std::uint64_t>(file.nFileSizeHigh) << 32) | file.nFileSizeLow;
     info.device = file.dwVolumeSerialNumber;
     info.inode = (static_cast<std::uint64_t>(file.nFileIndexHigh) << 32) | file.nFileIndexLow;
+    info.links = file.nNumberOfLinks;
     return true;
+}
+
+// The files to remove should the run end abnormally, as wide paths. A slot
+// holds a copy made before the slot is filled and freed after it is
+// emptied, so a handler that reads the slots at any moment finds whole
+// paths. The files are open for deletion by others, so a file still open
+// here goes when the program's handles close, at its end.
+constexpr int guarded_slots = 4;
+const wchar_t* volatile guarded[guarded_slots] = {};
+
+void remove_guarded() {
+    for (int i = 0; i < guarded_slots; ++i)
+        if (const wchar_t* path = guarded[i])
+            ::DeleteFileW(path);
+}
+
+// Ctrl-C, Ctrl-Break, or the console closing: the files go, and the
+// program then ends as it would have.
+BOOL WINAPI on_console_event(DWORD) {
+    remove_guarded();
+    return FALSE;
 }
 
 bool is_disk_file(HANDLE handle) {
@@ -181,6 +203,7 @@ LONG WINAPI on_in_page_error(EXCEPTION_POINTERS* exception) {
     ::WriteFile(error, name, static_cast<DWORD>(std::strlen(name)), &ignored, nullptr);
     ::WriteFile(error, shrank_message.data(), static_cast<DWORD>(shrank_message.size()), &ignored,
                 nullptr);
+    remove_guarded();
     ::ExitProcess(1);
 }
 
@@ -390,6 +413,115 @@ int open_output(const std::string& path) {
     return descriptor_for(handle, _O_WRONLY);
 }
 
+int open_existing_output(const std::string& path) {
+    std::wstring name = to_wide(path);
+    if (names_directory(name)) {
+        errno = EISDIR;
+        return -1;
+    }
+    HANDLE handle = ::CreateFileW(name.c_str(), GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        fail_with(::GetLastError());
+        return -1;
+    }
+    return descriptor_for(handle, _O_WRONLY);
+}
+
+bool truncate(int fd) {
+    HANDLE handle = handle_of(fd);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    if (!::SetFilePointerEx(handle, LARGE_INTEGER{}, nullptr, FILE_BEGIN) ||
+        !::SetEndOfFile(handle)) {
+        fail_with(::GetLastError());
+        return false;
+    }
+    return true;
+}
+
+int create_unique(const std::string& prefix, const std::string& suffix, std::string& path) {
+    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    static std::uint64_t state = 0;
+    if (state == 0) {
+        LARGE_INTEGER now{};
+        ::QueryPerformanceCounter(&now);
+        state = (static_cast<std::uint64_t>(::GetCurrentProcessId()) << 32) ^
+                static_cast<std::uint64_t>(now.QuadPart) ^ ::GetTickCount64() ^ 0x9e3779b97f4a7c15u;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        path = prefix;
+        for (int i = 0; i < 6; ++i) {
+            // xorshift64: enough to make a name that no other run picks.
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            path += letters[state % (sizeof letters - 1)];
+        }
+        path += suffix;
+        // Others may delete it while it is open: a run that ends abnormally
+        // removes it so, before its handles close.
+        HANDLE handle = ::CreateFileW(to_wide(path).c_str(), GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle != INVALID_HANDLE_VALUE)
+            return descriptor_for(handle, _O_WRONLY);
+        DWORD error = ::GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+            fail_with(error);
+            return -1;
+        }
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+bool keep_permissions(int, int) {
+    // A new file takes the permissions of its folder, as the one it
+    // replaces did when it was made; a read-only file is never replaced,
+    // since it cannot be opened for writing.
+    return true;
+}
+
+bool replace(const std::string& from, const std::string& to) {
+    if (::MoveFileExW(to_wide(from).c_str(), to_wide(to).c_str(), MOVEFILE_REPLACE_EXISTING))
+        return true;
+    DWORD error = ::GetLastError();
+    if (!replaceable(to))
+        return false;
+    fail_with(error);
+    return false;
+}
+
+bool replaceable(const std::string& path) {
+    // A file that another program holds open, however it shares it, cannot
+    // be replaced: a handle that shares nothing cannot be had on it then.
+    HANDLE handle = ::CreateFileW(to_wide(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(handle);
+        return true;
+    }
+    if (::GetLastError() != ERROR_SHARING_VIOLATION)
+        return true;
+    errno = EBUSY;
+    return false;
+}
+
+bool remove(const std::string& path) {
+    if (::DeleteFileW(to_wide(path).c_str()))
+        return true;
+    fail_with(::GetLastError());
+    return false;
+}
+
+bool is_symbolic_link(const std::string& path) {
+    DWORD attributes = ::GetFileAttributesW(to_wide(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 int open_temporary() {
     std::wstring folder;
     if (const wchar_t* tmpdir = ::_wgetenv(L"TMPDIR"); tmpdir != nullptr && *tmpdir != L'\0') {
@@ -471,8 +603,10 @@ std::ptrdiff_t write(int fd, const char* data, std::size_t size) {
     DWORD error = ::GetLastError();
     // The reader has gone: the run ends at once and quietly, as a POSIX
     // program ended by SIGPIPE.
-    if (reader_gone(error))
+    if (reader_gone(error)) {
+        remove_guarded();
         ::_exit(closed_pipe_status);
+    }
     if (put > 0)
         return put;
     fail_with(error);
@@ -607,7 +741,41 @@ std::ptrdiff_t copy(int from, int to, std::size_t length, bool& write_failed) {
 }
 
 std::string error_text(int error) {
+    // The only busy file here is one that another program holds open.
+    if (error == EBUSY)
+        return "the file is open in another program";
     return std::strerror(error);
+}
+
+void remove_at_abnormal_end(const std::string& path) {
+    static bool installed = false;
+    if (!installed) {
+        installed = true;
+        ::SetConsoleCtrlHandler(on_console_event, TRUE);
+    }
+    for (int i = 0; i < guarded_slots; ++i) {
+        if (guarded[i] == nullptr) {
+            std::wstring wide = to_wide(path);
+            auto* copy = static_cast<wchar_t*>(std::malloc((wide.size() + 1) * sizeof(wchar_t)));
+            if (copy == nullptr)
+                return;
+            std::memcpy(copy, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
+            guarded[i] = copy;
+            return;
+        }
+    }
+}
+
+void forget_at_abnormal_end(const std::string& path) {
+    std::wstring wide = to_wide(path);
+    for (int i = 0; i < guarded_slots; ++i) {
+        const wchar_t* held = guarded[i];
+        if (held != nullptr && wide == held) {
+            guarded[i] = nullptr;
+            std::free(const_cast<wchar_t*>(held));
+            return;
+        }
+    }
 }
 
 const char* find_last(const char* data, char byte, std::size_t size) {

@@ -15,7 +15,9 @@ Input::~Input() {
         seq::sys::close(copy_);
 }
 
-PassResult Input::open(int& fd) {
+PassResult Input::open(int& fd, seq::LineReader*& direct) {
+    fd = -1;
+    direct = nullptr;
     if (copy_ >= 0) {
         if (!seq::sys::seek(copy_, 0)) {
             report_read_error(errno);
@@ -24,16 +26,34 @@ PassResult Input::open(int& fd) {
         fd = copy_;
         return PassResult::ok;
     }
-    fd = seq::sys::open_input(name_);
+    if (options_.standard_input != nullptr && name_ == "-") {
+        if (options_.read_once) {
+            direct = options_.standard_input;
+            return PassResult::ok;
+        }
+        PassResult copied = copy_standard_input();
+        fd = copy_;
+        return copied;
+    }
+    fd = options_.calls.open_input(name_);
     if (fd < 0) {
         err_.warn("can't open file: " + name_);
+        open_failed_ = true;
         return PassResult::cannot_open;
+    }
+    // A pass that could not open the file found another file, or none, than
+    // this one finds: the passes would not agree on what they read.
+    if (open_failed_) {
+        seq::sys::close(fd);
+        fd = -1;
+        report_changed();
+        return PassResult::failed;
     }
     // A regular file can be read again; a directory fails at its first read,
     // which reports it. Anything else is read once, into the copy, unless it
     // is read only once anyway.
     seq::sys::FileInfo info;
-    if (read_once_ || (seq::sys::describe(fd, info) && (info.regular || info.directory)))
+    if (options_.read_once || (seq::sys::describe(fd, info) && (info.regular || info.directory)))
         return PassResult::ok;
     PassResult copied = copy_once(fd);
     seq::sys::close(fd);
@@ -73,27 +93,61 @@ PassResult Input::copy_once(int fd) {
     return PassResult::ok;
 }
 
+// Standard input is read through the program's own reader, which may not
+// read a descriptor at all (a test's input in memory): it is copied line by
+// line.
+PassResult Input::copy_standard_input() {
+    int copy = seq::sys::open_temporary();
+    if (copy < 0)
+        return copy_failed(errno);
+    bool written = false;
+    {
+        seq::Writer out(copy);
+        std::string_view lines;
+        while (options_.standard_input->next_lines(lines))
+            out.put(lines);
+        written = out.flush();
+        if (int error = options_.standard_input->error(); error != 0) {
+            seq::sys::close(copy);
+            report_read_error(error);
+            return PassResult::failed;
+        }
+        if (!written) {
+            seq::sys::close(copy);
+            return copy_failed(out.error());
+        }
+    }
+    if (!seq::sys::seek(copy, 0)) {
+        int error = errno;
+        seq::sys::close(copy);
+        return copy_failed(error);
+    }
+    copy_ = copy;
+    return PassResult::ok;
+}
+
 void Input::done(int fd) {
     if (fd != copy_)
         seq::sys::close(fd);
 }
 
-Reading::Reading(Input& input) : input_(input), opened_(input.open(fd_)) {
-    if (opened_ == PassResult::ok)
-        reader_.emplace(fd_);
+Reading::Reading(Input& input) : input_(input) {
+    opened_ = input.open(fd_, in_);
+    if (opened_ == PassResult::ok && in_ == nullptr)
+        in_ = &reader_.emplace(fd_);
 }
 
 Reading::~Reading() {
     // The reader goes before the descriptor it reads.
     reader_.reset();
-    if (opened_ == PassResult::ok)
+    if (opened_ == PassResult::ok && fd_ >= 0)
         input_.done(fd_);
 }
 
 PassResult Reading::end() const {
-    if (reader_->error() == 0)
+    if (in_->error() == 0)
         return PassResult::ok;
-    input_.report_read_error(reader_->error());
+    input_.report_read_error(in_->error());
     return PassResult::failed;
 }
 

@@ -30,37 +30,21 @@ std::string_view character_fault(std::string_view text) {
 // True when a title matches `number`: the plain number after its last space
 // equals it. A title without a space is reported and taken as a match.
 bool title_matches(std::string_view title, std::int64_t number, seq::Messages& err) {
-    std::size_t space = title.rfind(' ');
-    if (space == std::string_view::npos) {
+    std::optional<std::int64_t> found = title_number(title);
+    if (!found) {
         err.warn("-t opt tile line error: " + std::string(title));
         return true;
     }
-    return seq::plain_number(title.substr(space + 1)) == number;
+    return *found == number;
 }
 
-// The lookup's walk through the lines: the ordinal of the first sequence
-// whose title line matches `number`, or 0.
+// The ordinal of the first sequence whose title line matches `number`, or 0.
 std::int64_t find_title(seq::LineReader& in, std::int64_t number, seq::Messages& err) {
-    std::int64_t ordinal = 0;
-    int position = 0; // lines since the one that opened the sequence; -1 past its title
-    bool first = true;
-    std::string_view line;
-    while (in.next(line)) {
-        bool separator = seq::is_separator_line(first ? seq::past_byte_order_mark(line) : line);
-        if (first || separator) {
-            // A separator line that opens the file closes an empty first
-            // sequence, just as the counting pass sees it.
-            ordinal += (first && separator) ? 2 : 1;
-            first = false;
-            position = 0;
-            continue;
-        }
-        if (position < 0 || ++position != 2)
-            continue;
-        position = -1;
-        if (title_matches(seq::text_of(line), number, err))
-            return ordinal;
-    }
+    SequenceHeads heads(in);
+    SequenceHead head;
+    while (heads.next(head))
+        if (head.title_line && title_matches(seq::text_of(*head.title_line), number, err))
+            return head.ordinal;
     return 0;
 }
 

@@ -28,6 +28,8 @@ struct Arguments {
     std::string filename;    // the input file; empty when none was named
     bool t_opt_flag = false; // the numbers of the range are title numbers
     bool q_opt_flag = false; // no report
+    bool c_opt_flag = false; // the selected sequences go to standard output
+    bool list = false;       // list the sequences of the file instead
 };
 
 std::string number_text(std::int64_t value) {
@@ -76,13 +78,20 @@ std::optional<Arguments> read_single_argument(std::string_view arg, seq::Streams
     return Arguments{arg, read_word(io.in)};
 }
 
-// The option that comes first of three arguments.
+// The option that comes first of three arguments: "-" and any of the
+// letters t, q and c, each at most once.
 bool read_option(std::string_view option, Arguments& arguments, seq::Messages& err) {
-    if (option == "-t" || option == "-tq" || option == "-qt")
-        arguments.t_opt_flag = true;
-    if (option == "-q" || option == "-tq" || option == "-qt")
-        arguments.q_opt_flag = true;
-    if (!arguments.t_opt_flag && !arguments.q_opt_flag) {
+    bool known = option.size() >= 2 && option[0] == '-';
+    for (std::size_t i = 1; known && i < option.size(); ++i) {
+        bool* flag = option[i] == 't'   ? &arguments.t_opt_flag
+                     : option[i] == 'q' ? &arguments.q_opt_flag
+                     : option[i] == 'c' ? &arguments.c_opt_flag
+                                        : nullptr;
+        known = flag != nullptr && !*flag;
+        if (known)
+            *flag = true;
+    }
+    if (!known) {
         err.warn("unknown option: " + std::string(option));
         return false;
     }
@@ -98,6 +107,8 @@ std::optional<Arguments> read_arguments(std::span<const std::string_view> args, 
     case 1:
         return read_single_argument(args[0], io);
     case 2:
+        if (args[0] == "-l")
+            return Arguments{.range_text = {}, .filename = std::string(args[1]), .list = true};
         return Arguments{args[0], std::string(args[1])};
     case 3: {
         Arguments arguments{args[1], std::string(args[2])};
@@ -143,16 +154,29 @@ std::string report(Range range, std::int64_t selected, std::int64_t dol_value, b
 }
 
 int run(std::span<const std::string_view> args, const seq::Environment& env, seq::Streams& io) {
+    return run(args, env, io, FileCalls{});
+}
+
+int run(std::span<const std::string_view> args, const seq::Environment& env, seq::Streams& io,
+        const FileCalls& calls) {
     std::optional<Arguments> arguments = read_arguments(args, io);
-    if (!arguments || !check_range_text(arguments->range_text, io.err))
+    if (!arguments)
         return 1;
-    const auto& [range_text, filename, t_opt_flag, q_opt_flag] = *arguments;
+    const auto& [range_text, filename, t_opt_flag, q_opt_flag, c_opt_flag, list] = *arguments;
+    if (list) {
+        Input input(filename, io.err,
+                    {.read_once = true, .standard_input = &io.in, .calls = calls});
+        return list_sequences(input, io.out);
+    }
+    if (!check_range_text(range_text, io.err))
+        return 1;
 
     // A range whose ends need no count is split in one pass, which counts
     // as it routes; the split then starts where the counting pass would.
     const bool one_pass = !needs_count(range_text, t_opt_flag);
-    Input input(filename, io.err, one_pass);
-    Split split(input);
+    Input input(filename, io.err,
+                {.read_once = one_pass, .standard_input = &io.in, .calls = calls});
+    Split split(input, calls);
     std::int64_t dol_value = 0; // the number of sequences: the value of "$" and "M"
     PassResult counted = one_pass ? split.start() : cnv_dol_init(input, dol_value);
     if (counted == PassResult::failed)
@@ -163,16 +187,20 @@ int run(std::span<const std::string_view> args, const seq::Environment& env, seq
         return 1;
     // The sequences after the range are counted for the report, and to see
     // whether the input changed since the counting pass.
-    const bool reported = !q_opt_flag && !env.get("QUIET_RANGEPICK").has_value();
-    std::optional<CopyCounts> counts = split.route(*range, reported || !one_pass);
+    const bool reported = !q_opt_flag && !c_opt_flag && !env.get("QUIET_RANGEPICK").has_value();
+    std::optional<CopyCounts> counts =
+        split.route(*range, reported || !one_pass,
+                    c_opt_flag ? Destination::standard_output : Destination::files);
     if (!counts)
         return 1;
     // An input that changed since it was counted has been split wrongly; the
-    // report would not tell.
+    // report would not tell. Nothing of the split is in place yet.
     if (!one_pass && counts->sequences != dol_value) {
-        io.err.warn(filename + " changed between its readings, aborted");
+        input.report_changed();
         return 1;
     }
+    if (!split.finish(io.out))
+        return 1;
     if (reported)
         io.err.text(report(*range, counts->selected, counts->sequences, t_opt_flag));
     return 0;

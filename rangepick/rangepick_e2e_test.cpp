@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -530,6 +532,261 @@ TEST(RangepickFaults, AFailedWriteIsReported) {
     EXPECT_EQ(result.err, "rangepick: write error: 0Xreader.txt: " +
                               testing_support::failing_output().reason + "\n");
     EXPECT_EQ(result.status, 1);
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> names_in(const TempDir& dir) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        found.push_back(entry.path().filename().string());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// The option c, the listing and "-" through the program itself: standard
+// output carries the selected sequences or the listing, no file is made,
+// and a failure leaves standard output empty.
+TEST(RangepickStreams, StandardOutputAndStandardInput) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args; // "IN" stands for the input file's path
+        std::string input;
+        std::string out;
+        std::string err;
+        int status;
+    };
+    const std::string listing = "1\t10\tMon 1\tFirst 10\n2\t20\tTue 2\tSecond 20\n"
+                                "3\t30\tWed 3\tThird 30\n";
+    const Case cases[] = {
+        {"c", {"-c", "2,2", "IN"}, "", "\n" + seq2, "", 0},
+        {"titles_quiet", {"-tqc", "20,30", "IN"}, "", "\n" + seq2 + "\f\n" + seq3, "", 0},
+        {"stdin_copied", {"-c", "M-1,", "-"}, three, "\n" + seq2 + "\f\n" + seq3, "", 0},
+        {"list", {"-l", "IN"}, "", listing, "", 0},
+        {"list_stdin", {"-l", "-"}, crlf(three), crlf(listing), "", 0},
+        {"list_missing", {"-l", "nothere"}, "", "", cant_open + "nothere\n", 1},
+        {"c_refused", {"-c", "3,2", "IN"}, "", "", greater, 1},
+        {"c_twice", {"-cc", "1,2", "IN"}, "", "", "rangepick: unknown option: -cc\n", 1},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        dir.write("in.seq", three);
+        RunOptions options{.input = c.input, .cwd = dir.path()};
+        for (const auto& arg : c.args)
+            options.args.push_back(arg == "IN" ? dir.file("in.seq") : arg);
+        auto result =
+            testing_support::run_program(testing_support::program_path("rangepick"), options);
+        EXPECT_EQ(result.out, c.out) << c.name;
+        EXPECT_EQ(result.err, c.err) << c.name;
+        EXPECT_EQ(result.status, c.status) << c.name;
+        EXPECT_EQ(names_in(dir), std::vector<std::string>{"in.seq"}) << c.name;
+    }
+}
+
+// Standard input that must be read twice is copied to TMPDIR; messages name
+// it "-".
+TEST(RangepickStreams, StandardInputIsNamedByADash) {
+    TempDir dir;
+    auto result = testing_support::run_program(testing_support::program_path("rangepick"),
+                                               {.args = {"-q", "2,$", "-"},
+                                                .input = three,
+                                                .env = {{"TMPDIR", dir.file("missing")}},
+                                                .cwd = dir.path()});
+    EXPECT_EQ(result.err,
+              "rangepick: can't make a temporary copy of -: No such file or directory\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(names_in(dir).empty());
+}
+
+const std::string old_selected = "old selected\n";
+const std::string old_others = "old others\n";
+
+// A folder with the input and the outputs of an earlier run.
+void old_run(const TempDir& dir, const std::string& input = three) {
+    dir.write("in.seq", input);
+    dir.write("00reader.txt", old_selected);
+    dir.write("0Xreader.txt", old_others);
+}
+
+// A split that succeeds replaces both files, which keep their permissions.
+TEST(RangepickOutputs, ASplitReplacesBothFiles) {
+    TempDir dir;
+    old_run(dir);
+    namespace fs = std::filesystem;
+    fs::permissions(dir.file("00reader.txt"),
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const fs::perms selected_perms = fs::status(dir.file("00reader.txt")).permissions();
+    const fs::perms others_perms = fs::status(dir.file("0Xreader.txt")).permissions();
+    auto result =
+        testing_support::run_program(testing_support::program_path("rangepick"),
+                                     {.args = {"-q", "2,2", "in.seq"}, .cwd = dir.path()});
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(dir.read("00reader.txt"), "\n" + seq2);
+    EXPECT_EQ(dir.read("0Xreader.txt"), seq1 + "\f\n" + seq3);
+    EXPECT_EQ(fs::status(dir.file("00reader.txt")).permissions(), selected_perms);
+    EXPECT_EQ(fs::status(dir.file("0Xreader.txt")).permissions(), others_perms);
+    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"00reader.txt", "0Xreader.txt", "in.seq"}));
+}
+
+// An output that cannot be made, after the other was opened: both files
+// keep what they held, and the folder holds nothing new.
+TEST(RangepickOutputs, AnOutputThatCannotBeMadeKeepsTheOther) {
+    for (const char* blocked : {"00reader.txt", "0Xreader.txt"}) {
+        TempDir dir;
+        old_run(dir);
+        std::filesystem::remove(dir.file(blocked));
+        std::filesystem::create_directory(dir.file(blocked));
+        const std::vector<std::string> before = names_in(dir);
+        auto result = testing_support::run_program(testing_support::program_path("rangepick"),
+                                                   {.args = {"2,2", "in.seq"}, .cwd = dir.path()});
+        EXPECT_EQ(result.err, std::string("rangepick: can't open file: ") + blocked + "\n");
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(names_in(dir), before) << blocked;
+        const std::string other =
+            blocked == std::string("00reader.txt") ? "0Xreader.txt" : "00reader.txt";
+        EXPECT_EQ(dir.read(other), other == "00reader.txt" ? old_selected : old_others) << blocked;
+    }
+}
+
+// Failures in the middle of a split, made real through the shell: a disk
+// that fills (a limit on file sizes), an output that leads to a device that
+// refuses every write, and a read error after the outputs were opened (a
+// fault injected by strace, where it can trace).
+TEST(RangepickOutputs, AFailedSplitKeepsTheOldFiles) {
+    SUITE_REQUIRE(testing_support::shell());
+    std::string big = "\n";
+    for (int i = 1; i <= 2000; ++i)
+        big += "Mon " + std::to_string(i) + "\nFigure " + std::to_string(i) + "\n" +
+               std::string(60, 'x') + "\n\f\n";
+    const bool strace =
+        testing_support::run_program("/bin/bash", {.args = {"-c", "strace -qq -o /dev/null true"}})
+            .status == 0;
+    const bool full = testing_support::failing_output().need.available;
+    struct Case {
+        const char* name;
+        bool runs;
+        std::string command; // run by bash in the folder, the program's words in "${rangepick[@]}"
+        std::string err;
+    };
+    const Case cases[] = {
+        {"disk_full", true, "ulimit -f 16; \"${rangepick[@]}\" 2,1999 in.seq",
+         "rangepick: write error: 00reader.txt: File too large\n"},
+        {"other_output_a_device", full,
+         "ln -sf /dev/full 0Xreader.txt && \"${rangepick[@]}\" 2,1999 in.seq",
+         "rangepick: write error: 0Xreader.txt: " + testing_support::failing_output().reason +
+             "\n"},
+        {"read_error", strace,
+         "mkfifo fifo && { cat in.seq > fifo & } && traced -e trace=read "
+         "-e inject=read:error=EIO:when=2 -P fifo \"${rangepick[@]}\" 2,3 fifo",
+         "rangepick: read error: fifo: Input/output error\n"},
+        {"title_lookup_cannot_open", strace,
+         "traced -e trace=openat -e inject=openat:error=EACCES:when=2 -P in.seq "
+         "\"${rangepick[@]}\" -t 2,3 in.seq",
+         "rangepick: can't open file: in.seq\n"
+         "rangepick: in.seq changed between its readings, aborted\n"},
+    };
+    for (const Case& c : cases) {
+        if (!c.runs) {
+            std::cout << c.name << ": skipped, not possible here\n";
+            continue;
+        }
+        TempDir dir;
+        old_run(dir, big);
+        // strace says where it found a relative path; that is not the
+        // program's to say.
+        std::string command =
+            "rangepick=(" + testing_support::shell_command("rangepick") + "); " +
+            "traced() { strace -qq -o /dev/null \"$@\" 2>&1 >/dev/null | "
+            "grep -v '^strace: Requested path' >&2; return ${PIPESTATUS[0]}; }; " +
+            c.command;
+        auto result =
+            testing_support::run_program("/bin/bash", {.args = {"-c", command}, .cwd = dir.path()});
+        EXPECT_EQ(result.err, c.err) << c.name;
+        EXPECT_EQ(result.status, 1) << c.name;
+        std::vector<std::string> names = names_in(dir);
+        std::erase(names, "fifo");
+        EXPECT_EQ(names, (std::vector<std::string>{"00reader.txt", "0Xreader.txt", "in.seq"}))
+            << c.name;
+        EXPECT_TRUE(dir.read("00reader.txt") == old_selected) << c.name;
+        // A link to the device stands in for the old 0Xreader.txt.
+        if (c.name != std::string("other_output_a_device")) {
+            EXPECT_TRUE(dir.read("0Xreader.txt") == old_others) << c.name;
+        }
+    }
+}
+
+// An output that is a file with a second name, or a symbolic link, is
+// written in place, through the link: every name shows the new content.
+TEST(RangepickOutputs, LinksAreWrittenThrough) {
+    TempDir dir;
+    old_run(dir);
+    std::filesystem::create_directory(dir.file("kept"));
+    std::filesystem::create_hard_link(dir.file("0Xreader.txt"), dir.file("kept/others"));
+    const bool symbolic = testing_support::symbolic_links().available;
+    if (symbolic) {
+        dir.write("kept/selected", old_selected);
+        std::filesystem::remove(dir.file("00reader.txt"));
+        std::filesystem::create_symlink("kept/selected", dir.file("00reader.txt"));
+    }
+    auto result =
+        testing_support::run_program(testing_support::program_path("rangepick"),
+                                     {.args = {"-q", "2,2", "in.seq"}, .cwd = dir.path()});
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(dir.read("0Xreader.txt"), seq1 + "\f\n" + seq3);
+    EXPECT_EQ(dir.read("kept/others"), seq1 + "\f\n" + seq3);
+    EXPECT_EQ(dir.read("00reader.txt"), "\n" + seq2);
+    if (symbolic) {
+        EXPECT_TRUE(std::filesystem::is_symlink(dir.file("00reader.txt")));
+        EXPECT_EQ(dir.read("kept/selected"), "\n" + seq2);
+    }
+    EXPECT_EQ(names_in(dir),
+              (std::vector<std::string>{"00reader.txt", "0Xreader.txt", "in.seq", "kept"}));
+}
+
+// A run stopped in the middle of its split by a signal removes its
+// temporary files and leaves the old ones; one killed outright cannot, and
+// leaves files whose names say what they are, which no pattern for the
+// outputs takes for one.
+TEST(RangepickOutputs, AnInterruptedSplitLeavesTheOldFiles) {
+    SUITE_REQUIRE(testing_support::shell());
+    // The split waits for the rest of its input, on a FIFO that the shell
+    // keeps open, with both outputs open: then the signal comes. Job
+    // control keeps SIGINT from being ignored in the background.
+    const std::string split_then =
+        "set -m; mkfifo fifo; \"${rangepick[@]}\" 1,2 fifo & pid=$!; exec 3>fifo; cat in.seq >&3; "
+        "for i in $(seq 1 500); do [ $(ls | grep -c '\\.tmp$') = 2 ] && break; sleep 0.01; done; "
+        "kill -";
+    for (const char* signal : {"TERM", "INT", "HUP", "KILL"}) {
+        TempDir dir;
+        old_run(dir);
+        std::string command = "rangepick=(" + testing_support::shell_command("rangepick") + "); " +
+                              split_then + signal +
+                              " $pid; wait $pid; echo $?; exec 3>&-; rm fifo; ls *reader.txt";
+        auto result =
+            testing_support::run_program("/bin/bash", {.args = {"-c", command}, .cwd = dir.path()});
+        const bool killed = signal == std::string("KILL");
+        const int status = 128 + (killed                          ? 9
+                                  : signal == std::string("TERM") ? 15
+                                  : signal == std::string("INT")  ? 2
+                                                                  : 1);
+        EXPECT_EQ(result.out, std::to_string(status) + "\n00reader.txt\n0Xreader.txt\n") << signal;
+        EXPECT_EQ(dir.read("00reader.txt"), old_selected) << signal;
+        EXPECT_EQ(dir.read("0Xreader.txt"), old_others) << signal;
+        std::vector<std::string> left = names_in(dir);
+        std::erase(left, "00reader.txt");
+        std::erase(left, "0Xreader.txt");
+        std::erase(left, "in.seq");
+        if (!killed) {
+            EXPECT_TRUE(left.empty()) << signal << ": " << left.size() << " left";
+            continue;
+        }
+        ASSERT_EQ(left.size(), 2u);
+        EXPECT_TRUE(left[0].starts_with("00reader.txt.rangepick-") && left[0].ends_with(".tmp"))
+            << left[0];
+        EXPECT_TRUE(left[1].starts_with("0Xreader.txt.rangepick-") && left[1].ends_with(".tmp"))
+            << left[1];
+    }
 }
 
 } // namespace

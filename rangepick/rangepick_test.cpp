@@ -1,11 +1,16 @@
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "program.hpp"
 #include "rangepick.hpp"
 #include "run_program.hpp"
+#include "system.hpp"
 #include "text.hpp"
 
 using namespace std::string_literals;
@@ -369,6 +374,423 @@ TEST(ResolveRange, LooksUpTitleNumbersUnderT) {
     };
     for (const auto& [text, range] : cases)
         EXPECT_EQ(rangepick::resolve_range(text, 4, true, file), std::optional(range)) << text;
+}
+
+// --- Runs of the whole program, in a folder of their own ---------------------
+
+// Makes a scratch folder the current one while it lives: the outputs of a
+// run land there.
+class InFolder {
+  public:
+    InFolder() : previous_(std::filesystem::current_path()) {
+        std::filesystem::current_path(dir_.path());
+    }
+    ~InFolder() { std::filesystem::current_path(previous_); }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+
+    const testing_support::TempDir& dir() const { return dir_; }
+    // The names in the folder, sorted.
+    std::vector<std::string> names() const {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+            found.push_back(entry.path().filename().string());
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+  private:
+    testing_support::TempDir dir_;
+    std::filesystem::path previous_;
+};
+
+seq::MemoryRun run_rangepick(std::vector<std::string_view> args, std::string_view input = {},
+                             std::size_t chunk = seq::LineReader::default_block) {
+    return seq::run_in_memory(rangepick::run, "rangepick", args, input, {}, chunk);
+}
+
+struct ListCase {
+    const char* name;
+    std::string file;
+    std::string listing;
+};
+
+// The listing shows every sequence with the ordinal a range gives it, and
+// the date and title lines that -t reads, whatever the layout.
+TEST(ListSequences, ShowsTheHeadOfEverySequence) {
+    const std::string long_title = std::string(3000, 'x') + " 31";
+    const ListCase cases[] = {
+        {"well_formed", three, "1\t1\tMon a\tT 1\n2\t2\tTue a\tT 2\n3\t3\tWed a\tT 3\n"},
+        // A separator line first closes an empty sequence 1.
+        {"first_line_separator", "\f\nMon\nT 5\n\f\nTue\nT 6\n",
+         "1\t\t\t\n2\t5\tMon\tT 5\n3\t6\tTue\tT 6\n"},
+        // Without the leading blank line, the first line opens sequence 1:
+        // the date and title fields are its second and third lines.
+        {"no_leading_blank_line", "Mon\nT 1\nbody 7\n", "1\t7\tT 1\tbody 7\n"},
+        {"title_forms",
+         "\nMon\nNoSpace\n\f\nTue\nends in space \n\f\nWed\nTitle 12a\n\f\nThu\nTitle -5\n",
+         "1\t\tMon\tNoSpace\n2\t0\tTue\tends in space \n3\t12\tWed\tTitle 12a\n4\t-5\tThu\tTitle "
+         "-5\n"},
+        {"empty_last_sequence", "\nMon\nT 1\n\f\n", "1\t1\tMon\tT 1\n2\t\t\t\n"},
+        {"short_sequences", "\nMon\n\f\n\f\nTue\nT 2\n", "1\t\tMon\t\n2\t\t\t\n3\t2\tTue\tT 2\n"},
+        {"long_title", "\nMon\n" + long_title + "\n", "1\t31\tMon\t" + long_title + "\n"},
+        // Every line ends as the file's first line ends.
+        {"crlf", crlf(three), crlf("1\t1\tMon a\tT 1\n2\t2\tTue a\tT 2\n3\t3\tWed a\tT 3\n")},
+        {"crlf_first_line_only", "\r\nMon\nT 1\n", "1\t1\tMon\tT 1\r\n"},
+        {"lf_first_line_only", "\nMon\r\nT 1\r\n", "1\t1\tMon\tT 1\n"},
+        {"last_line_without_end", "\nMon\nT 44", "1\t44\tMon\tT 44\n"},
+        {"one_line_without_end", "Mon", "1\t\t\t\n"},
+        {"empty_file", "", "1\t\t\t\n"},
+        // A byte-order mark is looked past when the first line is tested.
+        {"marked_separator_first", mark + crlf("\f\nMon\nT 5\n"),
+         crlf("1\t\t\t\n2\t5\tMon\tT 5\n")},
+        {"marked_blank_line_first", mark + "\nMon\nT 5\n", "1\t5\tMon\tT 5\n"},
+    };
+    testing_support::TempDir dir;
+    for (const ListCase& c : cases) {
+        // Refills of one to three bytes part a date line from its title line.
+        for (std::size_t chunk : {1u, 2u, 3u, 4096u}) {
+            seq::MemoryRun result = run_rangepick({"-l", "-"}, c.file, chunk);
+            EXPECT_EQ(result.out, c.listing) << c.name << ", chunk " << chunk;
+            EXPECT_EQ(result.err, "") << c.name;
+            EXPECT_EQ(result.status, 0) << c.name;
+        }
+        // As many sequences as the counting pass finds in the same file.
+        dir.write("in.seq", c.file);
+        Errors errors;
+        rangepick::Input input(dir.file("in.seq"), errors.messages);
+        std::int64_t dol_value = 0;
+        ASSERT_EQ(rangepick::cnv_dol_init(input, dol_value), rangepick::PassResult::ok);
+        seq::MemoryRun listed = run_rangepick({"-l", dir.file("in.seq")});
+        EXPECT_EQ(listed.out, c.listing) << c.name;
+        EXPECT_EQ(static_cast<std::int64_t>(std::count(listed.out.begin(), listed.out.end(), '\n')),
+                  dol_value)
+            << c.name;
+    }
+}
+
+TEST(ListSequences, AFileThatCannotBeReadListsNothing) {
+    testing_support::TempDir dir;
+    seq::MemoryRun missing = run_rangepick({"-l", dir.file("missing")});
+    EXPECT_EQ(missing.err, "rangepick: can't open file: " + dir.file("missing") + "\n");
+    EXPECT_EQ(missing.out, "");
+    EXPECT_EQ(missing.status, 1);
+    seq::MemoryRun folder = run_rangepick({"-l", dir.path()});
+    EXPECT_EQ(folder.err, "rangepick: read error: " + dir.path() + ": Is a directory\n");
+    EXPECT_EQ(folder.out, "");
+    EXPECT_EQ(folder.status, 1);
+}
+
+struct RunCase {
+    const char* name;
+    std::vector<std::string_view> args;
+    std::string input; // standard input
+    std::string out;
+    std::string err;
+    int status;
+};
+
+// The option c sends what 00reader.txt would hold to standard output, makes
+// no file and writes no report; after any failure standard output holds
+// nothing at all. "-" is standard input, read once or copied.
+TEST(StandardStreams, SelectedSequencesGoToStandardOutput) {
+    const std::string seq2 = "\nTue a\nT 2\nb2\n";
+    const std::string seq2_3 = "\nTue a\nT 2\nb2\n\f\nWed a\nT 3\nb3\n";
+    const std::string two_commas = "rangepick: argument has 2 ',' characters, aborted\n";
+    const RunCase cases[] = {
+        {"c", {"-c", "2,2", "in.seq"}, "", seq2, "", 0},
+        {"ct", {"-ct", "2,3", "in.seq"}, "", seq2_3, "", 0},
+        {"tc", {"-tc", "2,3", "in.seq"}, "", seq2_3, "", 0},
+        {"qc", {"-qc", "2,", "in.seq"}, "", seq2_3, "", 0},
+        {"cq", {"-cq", "1,1", "in.seq"}, "", "\nMon a\nT 1\nb1\n", "", 0},
+        {"tqc", {"-tqc", "3", "in.seq"}, "", three, "", 0},
+        {"cqt", {"-cqt", ",", "in.seq"}, "", three, "", 0},
+        {"stdin_one_pass", {"-c", "2,2", "-"}, three, seq2, "", 0},
+        {"stdin_copied", {"-c", "M-1,", "-"}, three, seq2_3, "", 0},
+        {"stdin_titles", {"-ct", "2,$", "-"}, three, seq2_3, "", 0},
+        {"title_without_space",
+         {"-ct", "9", "-"},
+         "\nMon\nNoSpace\n",
+         "\nMon\nNoSpace\n",
+         "rangepick: -t opt tile line error: NoSpace\n",
+         0},
+        {"range_refused",
+         {"-c", "3,2", "in.seq"},
+         "",
+         "",
+         "rangepick: start sequence number is greater than end sequence number, aborted\n",
+         1},
+        {"title_not_found",
+         {"-ct", "9,9", "in.seq"},
+         "",
+         "",
+         "rangepick: start/end number (0/0) is not a positive number, aborted\n",
+         1},
+        {"missing_file",
+         {"-c", "1,2", "missing"},
+         "",
+         "",
+         "rangepick: can't open file: missing\nrangepick: can't open file: missing\n",
+         1},
+        {"folder", {"-c", "1,2", "."}, "", "", "rangepick: read error: .: Is a directory\n", 1},
+        {"letter_twice", {"-cc", "1,2", "in.seq"}, "", "", "rangepick: unknown option: -cc\n", 1},
+        {"other_letter", {"-ctx", "1,2", "in.seq"}, "", "", "rangepick: unknown option: -ctx\n", 1},
+        {"dash_alone", {"-", "1,2", "in.seq"}, "", "", "rangepick: unknown option: -\n", 1},
+        {"two_commas", {"-c", "1,2,3", "in.seq"}, "", "", two_commas, 1},
+    };
+    for (const RunCase& c : cases) {
+        InFolder folder;
+        folder.dir().write("in.seq", three);
+        seq::MemoryRun result = run_rangepick(c.args, c.input);
+        EXPECT_EQ(result.out, c.out) << c.name;
+        EXPECT_EQ(result.err, c.err) << c.name;
+        EXPECT_EQ(result.status, c.status) << c.name;
+        EXPECT_EQ(folder.names(), std::vector<std::string>{"in.seq"}) << c.name;
+    }
+}
+
+// Standard input named "-" is split into the two files, read once or copied
+// first, and a file named "-" is reached by another name for it.
+TEST(StandardStreams, ADashIsStandardInput) {
+    const std::string report_1_3 = "00reader.txt is created (1 from 3 sequence(s))\n"
+                                   "0Xreader.txt is created (2 from 3 sequence(s))\n"
+                                   "Thank you for using rangepick V2.0, Tavrin.\n";
+    struct Case {
+        std::vector<std::string_view> args;
+        std::string err;
+        std::string selected;
+    };
+    const Case cases[] = {
+        {{"2,2", "-"}, report_1_3, "\nTue a\nT 2\nb2\n"},
+        {{"-q", "M-1,M-1", "-"}, "", "\nTue a\nT 2\nb2\n"},
+        {{"-tq", "2,2", "-"}, "", "\nTue a\nT 2\nb2\n"},
+        {{"-q", "2,2", "./-"}, "", "\nTue f\nT 2\nf2\n"},
+    };
+    for (const Case& c : cases) {
+        InFolder folder;
+        folder.dir().write("-", "\nMon f\nT 1\nf1\n\f\nTue f\nT 2\nf2\n");
+        seq::MemoryRun result = run_rangepick(c.args, three, 3);
+        EXPECT_EQ(result.status, 0) << c.args[1];
+        EXPECT_EQ(result.err, c.err) << c.args[1];
+        EXPECT_EQ(folder.dir().read("00reader.txt"), c.selected) << c.args[1];
+    }
+}
+
+// --- Files that fail at a chosen moment ---------------------------------------
+
+// The calls of a run on its files, each of which can be made to fail at a
+// chosen time. A run through run_with_faults() makes its calls here.
+struct Faults {
+    std::vector<int> failing_opens = {}; // the input opens that fail, counted from 1
+    int opens = 0;
+    // The input is rewritten at this open, before it is opened.
+    int changing_open = 0;
+    std::vector<int> failing_creations = {}; // the temporary outputs that cannot be made
+    int creations = 0;
+    bool unwritable_creations = false; // those that are made cannot be written
+    bool failing_replace = false;
+
+    static Faults now;
+    static int open_input(const std::string& path) {
+        ++now.opens;
+        if (now.opens == now.changing_open)
+            testing_support::write_file(path, three + "\f\nThu a\nT 4\n");
+        if (std::count(now.failing_opens.begin(), now.failing_opens.end(), now.opens) > 0) {
+            errno = EACCES;
+            return -1;
+        }
+        return seq::sys::open_input(path);
+    }
+    static int create_unique(const std::string& prefix, const std::string& suffix,
+                             std::string& path) {
+        ++now.creations;
+        if (std::count(now.failing_creations.begin(), now.failing_creations.end(), now.creations) >
+            0) {
+            errno = EACCES;
+            return -1;
+        }
+        int fd = seq::sys::create_unique(prefix, suffix, path);
+        if (fd < 0 || !now.unwritable_creations)
+            return fd;
+        // The file is there, but what was had for it refuses every write.
+        seq::sys::close(fd);
+        return seq::sys::open_input(path);
+    }
+    static bool replace(const std::string& from, const std::string& to) {
+        if (now.failing_replace) {
+            errno = EACCES;
+            return false;
+        }
+        return seq::sys::replace(from, to);
+    }
+};
+Faults Faults::now;
+
+int run_with_faults(std::span<const std::string_view> args, const seq::Environment& env,
+                    seq::Streams& io) {
+    return rangepick::run(args, env, io,
+                          {Faults::open_input, Faults::create_unique, Faults::replace});
+}
+
+struct FaultCase {
+    const char* name;
+    Faults faults;
+    std::vector<std::string_view> args;
+    bool old_outputs; // 00reader.txt and 0Xreader.txt are there before the run
+    std::string err;
+    int status;
+    std::string out = {};
+};
+
+// The outputs of a run that `c` follows: those of the last run, or none.
+void write_old_outputs(const InFolder& folder) {
+    folder.dir().write("00reader.txt", "old selected\n");
+    folder.dir().write("0Xreader.txt", "old others\n");
+}
+
+// Runs each case in a folder holding in.seq (and the old outputs), and
+// checks that a run that fails leaves the folder as it was.
+void expect_faults(std::span<const FaultCase> cases) {
+    for (const FaultCase& c : cases) {
+        InFolder folder;
+        folder.dir().write("in.seq", three);
+        if (c.old_outputs)
+            write_old_outputs(folder);
+        const std::vector<std::string> before = folder.names();
+        Faults::now = c.faults;
+        seq::MemoryRun result =
+            seq::run_in_memory(run_with_faults, "rangepick", c.args, {}, {}, 4096);
+        EXPECT_EQ(result.err, c.err) << c.name;
+        EXPECT_EQ(result.status, c.status) << c.name;
+        EXPECT_EQ(result.out, c.out) << c.name;
+        if (c.status == 0)
+            continue;
+        EXPECT_EQ(folder.names(), before) << c.name;
+        if (c.old_outputs) {
+            EXPECT_EQ(folder.dir().read("00reader.txt"), "old selected\n") << c.name;
+            EXPECT_EQ(folder.dir().read("0Xreader.txt"), "old others\n") << c.name;
+        }
+    }
+}
+
+// A title lookup that could not open the input, followed by a pass that
+// could, met two different inputs: the run ends without a split instead of
+// taking the failed lookup's answer. So does a counting pass that could
+// not open it. An input that no pass can open is reported by every pass.
+TEST(Faults, AnInputOpenedAfterAFailedOpenHasChanged) {
+    const std::string cant_open = "rangepick: can't open file: in.seq\n";
+    const std::string changed = "rangepick: in.seq changed between its readings, aborted\n";
+    const FaultCase cases[] = {
+        {"start_lookup",
+         {.failing_opens = {2}},
+         {"-t", "2,3", "in.seq"},
+         true,
+         cant_open + changed,
+         1},
+        {"end_lookup",
+         {.failing_opens = {3}},
+         {"-t", "1,3", "in.seq"},
+         false,
+         cant_open + changed,
+         1},
+        {"counting_pass",
+         {.failing_opens = {1}},
+         {"-tq", "2,3", "in.seq"},
+         true,
+         cant_open + changed,
+         1},
+        {"to_standard_output",
+         {.failing_opens = {2}},
+         {"-ct", "2,3", "in.seq"},
+         false,
+         cant_open + changed,
+         1},
+        {"every_pass",
+         {.failing_opens = {1, 2, 3, 4}},
+         {"-t", "2,3", "in.seq"},
+         true,
+         cant_open + cant_open + cant_open + cant_open,
+         1},
+        // With no number of sequences, "M" is refused before the split.
+        {"counting_pass_then_range",
+         {.failing_opens = {1}},
+         {"M-1,M", "in.seq"},
+         true,
+         cant_open + "rangepick: start/end number (-1/0) is not a positive number, aborted\n",
+         1},
+    };
+    expect_faults(cases);
+}
+
+// A split that fails, at whatever point after its outputs were opened,
+// leaves both files as they were, or absent, and no temporary file. A
+// folder where no new file can be made has its outputs written in place.
+TEST(Faults, AFailedSplitLeavesTheOldFiles) {
+    const std::string changed = "rangepick: in.seq changed between its readings, aborted\n";
+    const std::string denied = seq::sys::error_text(EACCES);
+    const FaultCase cases[] = {
+        {"input_changed", {.changing_open = 2}, {"-q", "2,$", "in.seq"}, true, changed, 1},
+        {"input_changed_no_old_files",
+         {.changing_open = 2},
+         {"-q", "2,$", "in.seq"},
+         false,
+         changed,
+         1},
+        {"input_changed_to_standard_output",
+         {.changing_open = 2},
+         {"-c", "2,$", "in.seq"},
+         false,
+         changed,
+         1},
+        {"first_output_not_made",
+         {.failing_creations = {1}},
+         {"-q", "2,3", "in.seq"},
+         false,
+         "rangepick: can't open file: 00reader.txt\n",
+         1},
+        {"second_output_not_made",
+         {.failing_creations = {2}},
+         {"-q", "2,3", "in.seq"},
+         false,
+         "rangepick: can't open file: 0Xreader.txt\n",
+         1},
+        {"first_output_not_put_in_place",
+         {.failing_replace = true},
+         {"-q", "2,3", "in.seq"},
+         true,
+         "rangepick: can't replace 00reader.txt: " + denied + "\n",
+         1},
+    };
+    expect_faults(cases);
+
+    // A write that fails: the reason is the system's.
+    InFolder folder;
+    folder.dir().write("in.seq", three);
+    write_old_outputs(folder);
+    Faults::now = {.unwritable_creations = true};
+    std::vector<std::string_view> args = {"2,3", "in.seq"};
+    seq::MemoryRun result = seq::run_in_memory(run_with_faults, "rangepick", args);
+    EXPECT_TRUE(result.err.starts_with("rangepick: write error: 00reader.txt: ")) << result.err;
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"00reader.txt", "0Xreader.txt", "in.seq"}));
+    EXPECT_EQ(folder.dir().read("00reader.txt"), "old selected\n");
+    EXPECT_EQ(folder.dir().read("0Xreader.txt"), "old others\n");
+}
+
+// Where no new file can be made beside them, outputs that are there are
+// written in place, as the only way left to write them.
+TEST(Faults, OutputsAreWrittenInPlaceWhereNoNewFileCanBeMade) {
+    InFolder folder;
+    folder.dir().write("in.seq", three);
+    write_old_outputs(folder);
+    Faults::now = {.failing_creations = {1, 2}};
+    std::vector<std::string_view> args = {"-q", "2,3", "in.seq"};
+    seq::MemoryRun result = seq::run_in_memory(run_with_faults, "rangepick", args);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"00reader.txt", "0Xreader.txt", "in.seq"}));
+    EXPECT_EQ(folder.dir().read("00reader.txt"), "\nTue a\nT 2\nb2\n\f\nWed a\nT 3\nb3\n");
+    EXPECT_EQ(folder.dir().read("0Xreader.txt"), "\nMon a\nT 1\nb1\n\f\n");
 }
 
 } // namespace

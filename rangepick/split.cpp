@@ -1,5 +1,6 @@
 // The split: routing the lines of the input to the two outputs.
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 
@@ -42,10 +43,11 @@ std::size_t find_separator_line(std::string_view lines, std::size_t from, std::i
 // sequences. Only separator lines are looked at alone: those that go where
 // the sequences around them go are passed over in bulk, and the bytes
 // between two changes of destination go out in one piece, however many
-// sequences they hold.
+// sequences they hold. An output that is null is nowhere: what goes there
+// is dropped.
 class Router {
   public:
-    Router(Range range, seq::Writer& selected, seq::Writer& others, bool count_to_end)
+    Router(Range range, seq::Writer* selected, seq::Writer* others, bool count_to_end)
         : range_(range), selected_(selected), others_(others),
           leading_(range.start == 1 ? others : selected), count_to_end_(count_to_end) {}
 
@@ -61,11 +63,11 @@ class Router {
     void emit();
 
     Range range_;
-    seq::Writer& selected_;
-    seq::Writer& others_;
+    seq::Writer* selected_;
+    seq::Writer* others_;
     // The leading blank line goes to the file that does not receive
     // sequence 1.
-    seq::Writer& leading_;
+    seq::Writer* leading_;
     // False when the sequences after the range need not be counted.
     bool count_to_end_;
     bool first_ = true;
@@ -86,7 +88,8 @@ class Router {
 bool Router::start(std::string_view lines) {
     first_ = false;
     std::string_view first_line = first_line_of(lines);
-    leading_.put(seq::LineEnds().of(first_line));
+    if (leading_ != nullptr)
+        leading_->put(seq::LineEnds().of(first_line));
     return is_marked_separator_line(first_line);
 }
 
@@ -107,7 +110,7 @@ bool Router::route_to_edge(bool marked_first) {
     if (!count_to_end_ && ordinal_ > range_.end) {
         if (lines_.size() > pos_) {
             inside_ = false;
-            send(lines_.size(), &others_);
+            send(lines_.size(), others_);
         }
         return false;
     }
@@ -118,7 +121,7 @@ bool Router::route_to_edge(bool marked_first) {
     std::size_t run_end = at == std::string_view::npos ? lines_.size() : at;
     if (run_end > pos_) {
         inside_ = in_range();
-        send(run_end, inside_ ? &selected_ : &others_);
+        send(run_end, inside_ ? selected_ : others_);
     }
     ordinal_ += passed;
     if (inside_)
@@ -136,12 +139,12 @@ void Router::route_separator(std::size_t at) {
     inside_ = in_range();
     ++ordinal_;
     if (!inside_) {
-        send(line_end, &others_);
+        send(line_end, others_);
         return;
     }
     ++count_;
     if (ordinal_ <= range_.end) {
-        send(line_end, &selected_);
+        send(line_end, selected_);
         return;
     }
     send(at, nullptr);
@@ -167,8 +170,8 @@ void Router::emit() {
 // The sequence still open at the end is counted when it lies inside the
 // range; the empty one after the separator that closes the range is not.
 CopyCounts Router::finish() {
-    if (first_)
-        leading_.put(seq::newline);
+    if (first_ && leading_ != nullptr)
+        leading_->put(seq::newline);
     if (inside_ && ordinal_ <= range_.end)
         ++count_;
     return {count_, ordinal_};
@@ -189,30 +192,115 @@ const char* output_named_by(int input) {
     return nullptr;
 }
 
-// Creates or empties an output file; -1 after the message.
-int open_output(const char* name, seq::Messages& err) {
-    int fd = seq::sys::open_output(name);
-    if (fd < 0)
-        err.warn(std::string("can't open file: ") + name);
-    return fd;
-}
-
-bool close_output(seq::Writer& out, const char* name, seq::Messages& err) {
-    if (out.close())
-        return true;
-    err.write_error(out.error(), name);
-    return false;
-}
-
 } // namespace
 
 CopyCounts copy_sequences(seq::LineReader& in, seq::Writer& selected, seq::Writer& others,
                           Range range, bool count_to_end) {
-    Router router(range, selected, others, count_to_end);
+    Router router(range, &selected, &others, count_to_end);
     std::string_view lines;
     while (in.next_lines(lines))
         router.route(lines);
     return router.finish();
+}
+
+OutputFile::~OutputFile() {
+    discard();
+}
+
+// What is left of an output that was not put in place goes: a file written
+// in place keeps what was written, as there is nothing else to keep.
+void OutputFile::discard() {
+    writer_.reset();
+    if (!temporary_.empty()) {
+        seq::sys::remove(temporary_);
+        seq::sys::forget_at_abnormal_end(temporary_);
+        temporary_.clear();
+    }
+}
+
+bool OutputFile::write_in_place(int fd) {
+    seq::sys::FileInfo info;
+    if (seq::sys::describe(fd, info) && info.regular && !seq::sys::truncate(fd)) {
+        seq::sys::close(fd);
+        err_.warn(std::string("can't open file: ") + name_);
+        return false;
+    }
+    writer_.emplace(fd, true);
+    return true;
+}
+
+bool OutputFile::open() {
+    const std::string name = name_;
+    // A link leads to the file to write, even one that is not there yet.
+    if (seq::sys::is_symbolic_link(name)) {
+        int fd = seq::sys::open_output(name);
+        if (fd < 0) {
+            err_.warn("can't open file: " + name);
+            return false;
+        }
+        writer_.emplace(fd, true);
+        return true;
+    }
+    // The file that is there must be one that could be written, as it
+    // would be if it were written in place.
+    int old = seq::sys::open_existing_output(name);
+    if (old < 0 && errno != ENOENT) {
+        err_.warn("can't open file: " + name);
+        return false;
+    }
+    seq::sys::FileInfo info;
+    if (old >= 0 && (!seq::sys::describe(old, info) || !info.regular || info.links > 1))
+        return write_in_place(old);
+    int fd = calls_.create_unique(name + ".rangepick-", ".tmp", temporary_);
+    if (fd < 0) {
+        int error = errno;
+        temporary_.clear();
+        // No new file can be made beside it, but the old one can be written.
+        if (old >= 0 && (error == EACCES || error == EPERM))
+            return write_in_place(old);
+        if (old >= 0)
+            seq::sys::close(old);
+        err_.warn("can't open file: " + name);
+        return false;
+    }
+    seq::sys::remove_at_abnormal_end(temporary_);
+    if (old >= 0) {
+        seq::sys::keep_permissions(old, fd);
+        seq::sys::close(old);
+    }
+    writer_.emplace(fd, true);
+    return true;
+}
+
+bool OutputFile::close() {
+    if (writer_->close())
+        return true;
+    err_.write_error(writer_->error(), name_);
+    return false;
+}
+
+bool OutputFile::replaceable() const {
+    if (temporary_.empty() || seq::sys::replaceable(name_))
+        return true;
+    err_.warn(std::string("can't replace ") + name_ + ": " + seq::sys::error_text(errno));
+    return false;
+}
+
+bool OutputFile::put_in_place() {
+    if (temporary_.empty())
+        return true;
+    if (!calls_.replace(temporary_, name_)) {
+        err_.warn(std::string("can't replace ") + name_ + ": " + seq::sys::error_text(errno));
+        return false;
+    }
+    seq::sys::forget_at_abnormal_end(temporary_);
+    temporary_.clear();
+    return true;
+}
+
+Split::~Split() {
+    if (spool_ >= 0)
+        seq::sys::close(spool_);
 }
 
 PassResult Split::start() {
@@ -225,35 +313,83 @@ PassResult Split::start() {
     return has_first_ ? PassResult::ok : reading_->end();
 }
 
-std::optional<CopyCounts> Split::route(Range range, bool count_to_end) {
+bool Split::open_spool() {
+    spool_ = seq::sys::open_temporary();
+    if (spool_ >= 0)
+        return true;
+    input_.err().warn("can't make a temporary file: " + seq::sys::error_text(errno));
+    return false;
+}
+
+std::optional<CopyCounts> Split::route(Range range, bool count_to_end, Destination destination) {
     if (!reading_ && start() != PassResult::ok)
         return std::nullopt;
     seq::Messages& err = input_.err();
-    // Opening the outputs empties them: an input that is one of them would be
-    // destroyed before it is read.
+    if (destination == Destination::standard_output) {
+        if (!open_spool())
+            return std::nullopt;
+        seq::Writer spool(spool_);
+        std::optional<CopyCounts> counts = route_to(range, count_to_end, &spool, nullptr);
+        if (!spool.flush()) {
+            err.write_error(spool.error(), "temporary file");
+            return std::nullopt;
+        }
+        return counts;
+    }
+    // An input that is one of the outputs would be destroyed before it is
+    // read where an output is written in place.
     if (const char* output = output_named_by(reading_->fd())) {
         err.warn(std::string("input file is output file ") + output + ", aborted");
         return std::nullopt;
     }
-    int selected_fd = open_output(selected_name, err);
-    if (selected_fd < 0)
+    selected_.emplace(selected_name, calls_, err);
+    if (!selected_->open())
         return std::nullopt;
-    seq::Writer selected(selected_fd, true);
-    int others_fd = open_output(others_name, err);
-    if (others_fd < 0)
+    others_.emplace(others_name, calls_, err);
+    if (!others_->open())
         return std::nullopt;
-    seq::Writer others(others_fd, true);
+    std::optional<CopyCounts> counts =
+        route_to(range, count_to_end, &selected_->out(), &others_->out());
+    bool written = selected_->close();
+    written = others_->close() && written;
+    if (!written)
+        return std::nullopt;
+    return counts;
+}
 
+std::optional<CopyCounts> Split::route_to(Range range, bool count_to_end, seq::Writer* selected,
+                                          seq::Writer* others) {
     Router router(range, selected, others, count_to_end);
     std::string_view lines = first_;
     for (bool more = has_first_; more; more = reading_->in().next_lines(lines))
         router.route(lines);
     CopyCounts counts = router.finish();
-    bool written = close_output(selected, selected_name, err);
-    written = close_output(others, others_name, err) && written;
-    if (reading_->end() == PassResult::failed || !written)
+    if (reading_->end() == PassResult::failed)
         return std::nullopt;
     return counts;
+}
+
+bool Split::finish(seq::Writer& out) {
+    if (spool_ >= 0) {
+        if (!seq::sys::seek(spool_, 0)) {
+            input_.err().read_error("temporary file", errno);
+            return false;
+        }
+        seq::LineReader spooled(spool_);
+        std::string_view bytes;
+        while (spooled.next_block(bytes))
+            out.put(bytes);
+        if (spooled.error() != 0) {
+            input_.err().read_error("temporary file", spooled.error());
+            return false;
+        }
+        return true;
+    }
+    // Both files are put in place, or neither: one that could not be
+    // replaced is found before the other is.
+    if (!selected_->replaceable() || !others_->replaceable())
+        return false;
+    return selected_->put_in_place() && others_->put_in_place();
 }
 
 } // namespace rangepick

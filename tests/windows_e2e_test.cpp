@@ -1,7 +1,8 @@
 // What Windows asks of the programs beyond what every system does: wildcard
 // patterns that the program expands itself, file names that are UTF-8 inside
-// the suite and UTF-16 on disk, a reader that goes away early, and an input
-// (a named pipe) that cannot be read twice.
+// the suite and UTF-16 on disk, a reader that goes away early, an input (a
+// named pipe) that cannot be read twice, and outputs that another program
+// holds open.
 
 #include <windows.h>
 
@@ -172,6 +173,44 @@ TEST(WindowsPipes, ANamedPipeIsCopiedOnceAndTheCopyIsGone) {
                               ": No such file or directory\n");
     EXPECT_EQ(result.status, 1);
     EXPECT_FALSE(bare.exists("00reader.txt"));
+}
+
+// A file that another program holds open cannot be replaced: rangepick
+// says so and replaces neither output, leaving no file of its own behind.
+// Once nothing holds it, the split replaces both.
+TEST(WindowsOutputs, AnOutputHeldOpenIsNotReplaced) {
+    const std::string three =
+        "\nMon 1\nFirst 10\nb1\n\f\nTue 2\nSecond 20\nb2\n\f\nWed 3\nThird 30\nb3\n";
+    for (const char* held : {"00reader.txt", "0Xreader.txt"}) {
+        TempDir dir;
+        dir.write("in.seq", three);
+        dir.write("00reader.txt", "old selected\n");
+        dir.write("0Xreader.txt", "old others\n");
+        const std::wstring path = std::filesystem::path(dir.file(held)).wstring();
+        HANDLE holder =
+            ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                          OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+        auto refused = run_program(program_path("rangepick"),
+                                   {.args = {"-q", "2,2", "in.seq"}, .cwd = dir.path()});
+        ::CloseHandle(holder);
+        EXPECT_EQ(refused.err, std::string("rangepick: can't replace ") + held +
+                                   ": the file is open in another program\n");
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_EQ(dir.read("00reader.txt"), "old selected\n") << held;
+        EXPECT_EQ(dir.read("0Xreader.txt"), "old others\n") << held;
+        std::size_t names = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            ++names;
+        EXPECT_EQ(names, 3u) << held;
+
+        auto replaced = run_program(program_path("rangepick"),
+                                    {.args = {"-q", "2,2", "in.seq"}, .cwd = dir.path()});
+        EXPECT_EQ(replaced.status, 0) << replaced.err;
+        EXPECT_EQ(dir.read("00reader.txt"), "\nTue 2\nSecond 20\nb2\n") << held;
+        EXPECT_EQ(dir.read("0Xreader.txt"), "\nMon 1\nFirst 10\nb1\n\f\nWed 3\nThird 30\nb3\n")
+            << held;
+    }
 }
 
 } // namespace
