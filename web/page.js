@@ -467,14 +467,17 @@
     return {result, written};
   }
 
-  function outputSection(title, name, bytes, columns) {
+  // An output: its text, and its bytes to download under its name (an
+  // empty standard output that is not saved has nothing to download).
+  function outputSection(title, name, bytes, columns, saved = true) {
     const section = document.createElement('section');
     section.className = 'output';
     const heading = document.createElement('h3');
     heading.textContent = title;
     const buttons = document.createElement('div');
     buttons.className = 'output-buttons';
-    buttons.append(makeButton('Download ' + name, null, () => downloadBytes(name, bytes)));
+    if (bytes.length > 0 || saved)
+      buttons.append(makeButton('Download ' + name, null, () => downloadBytes(name, bytes)));
     const text = document.createElement('pre');
     text.className = 'bytes';
     text.tabIndex = 0;
@@ -540,7 +543,9 @@
     showBytes($('result-messages'), result.stderr);
     const stdoutName = step.stdout || step.program + '-output.txt';
     const title = step.stdout ? 'Standard output, saved as ' + step.stdout : 'Standard output';
-    outputs.append(outputSection(title, stdoutName, result.stdout, step.program === 'twocol'));
+    outputs.append(
+      outputSection(title, stdoutName, result.stdout, step.program === 'twocol', step.stdout !== null)
+    );
     for (const name of written)
       outputs.append(outputSection(name + ', written by this step', name, files.get(name).bytes, false));
   }

@@ -39,7 +39,7 @@ document.addEventListener('securitypolicyviolation', (event) => {
 def marked(data):
     """Bytes as the page shows them: text, with control characters other
     than the tab and the newline as caret marks (^L, ^M, ^@)."""
-    text = data.decode("utf-8", errors="replace")
+    text = data.decode("utf-8", errors="replace") if isinstance(data, bytes) else data
     return re.sub(
         r"[\x00-\x08\x0b-\x1f\x7f]",
         lambda m: "^?" if m.group() == "\x7f" else "^" + chr(ord(m.group()) + 64),
@@ -235,6 +235,7 @@ class Road(unittest.TestCase):
         page.screenshot("road-%s-0-loaded" % line_ends)
         commands = []
         for number, (set_controls, command, native_args) in enumerate(road_steps(page), 1):
+            commands.append(command)
             with self.subTest(step=command):
                 set_controls()
                 self.assertEqual(page.text("command-line"), command)
@@ -246,14 +247,15 @@ class Road(unittest.TestCase):
                 self.assertEqual(page.text("result-messages"), marked(native["stderr"]))
                 # Standard output: shown with its marks, and downloaded
                 # under its own name with its bytes.
-                output_name = native_args[3] or native_args[0] + "-output.txt"
                 shown = page.driver.execute_script(
                     "return document.querySelector('#result-outputs pre').textContent"
                 )
                 self.assertEqual(shown, marked(native["stdout"]))
-                self.assertEqual(
-                    page.download("Download " + output_name, output_name, "#result-outputs"), native["stdout"]
-                )
+                if native_args[3]:
+                    self.assertEqual(
+                        page.download("Download " + native_args[3], native_args[3], "#result-outputs"),
+                        native["stdout"],
+                    )
                 # Every file the program wrote.
                 for name in native["written"]:
                     self.assertEqual(
@@ -263,7 +265,6 @@ class Road(unittest.TestCase):
                     self.check_sequence_list(page, native_folder)
                 if native_args[0] == "twocol":
                     self.check_columns(page, native["stdout"])
-                commands.append(command)
         self.assertEqual(page.text("pipeline"), "\n".join(commands))
         self.check_network(page)
         address = page.driver.current_url
@@ -278,7 +279,7 @@ class Road(unittest.TestCase):
             ".map((row) => [...row.cells].map((cell) => cell.textContent))"
         )
         expected = [
-            line.rstrip("\r").split("\t") for line in listing["stdout"].decode().splitlines()
+            marked(line.rstrip("\r")).split("\t") for line in listing["stdout"].decode().split("\n")[:-1]
         ]
         self.assertEqual(rows, expected)
 
@@ -287,11 +288,13 @@ class Road(unittest.TestCase):
             "return [...document.querySelectorAll('#result-outputs .columns > div')]"
             ".map((cell) => [cell.className, cell.textContent, cell.getBoundingClientRect().left])"
         )
-        lines = stdout.decode().replace("\r\n", "\n").splitlines()
+        lines = stdout.decode().replace("\r\n", "\n").split("\n")
+        if lines[-1] == "":
+            lines.pop()
         self.assertEqual(len(cells), 2 * len(lines))
         for line, left, right in zip(lines, cells[0::2], cells[1::2]):
             self.assertEqual([left[0], right[0]], ["left", "right"])
-            self.assertEqual(left[1] + " | " + right[1], line)
+            self.assertEqual(left[1] + " | " + right[1], marked(line))
         # Every right-hand text starts at the same place.
         self.assertEqual(len({round(right[2]) for right in cells[1::2]}), 1)
 

@@ -51,6 +51,9 @@ def cases():
         ("a bad range", "rangepick", ["1,2,3", "s.seq"], {}, b"", {"s.seq": sample}),
         ("rangepick, an empty file", "rangepick", ["1,2", "empty"], {}, b"", {"empty": b""}),
         ("rangepick, a missing file", "rangepick", ["1,2", "nothere"], {}, b"", {}),
+        ("rangepick -l, CR LF", "rangepick", ["-l", "s.seq"], {}, b"", {"s.seq": crlf(sample)}),
+        ("rangepick -c", "rangepick", ["-qc", "2,M", "s.seq"], {}, b"", {"s.seq": sample}),
+        ("rangepick from standard input", "rangepick", ["3,4", "-"], {}, crlf(sample), {}),
         ("QUIET_RANGEPICK", "rangepick", ["2,3", "s.seq"], {"QUIET_RANGEPICK": ""}, b"", {"s.seq": sample}),
         (
             "old reader files replaced",
