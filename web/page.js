@@ -161,11 +161,12 @@
         'A different file named ' + file.name + ' is loaded already: this one is loaded as ' + name + '.'
       );
     else lines.push('Loaded ' + name + ' (' + formatSize(bytes.length) + ').');
-    if (!looksLikeText(bytes, file.type))
+    const text = looksLikeText(bytes, file.type);
+    if (!text)
       lines.push(
         name + ' does not look like a text file. It is loaded as it is; the programs read its bytes as text.'
       );
-    return {text: lines.join('\n'), problem: !looksLikeText(bytes, file.type)};
+    return {text: lines.join('\n'), problem: !text};
   }
 
   async function chooseFiles(chosen, notes = []) {
@@ -618,7 +619,10 @@
   }
 
   function isStep(step) {
-    const isName = (value) => value === null || (typeof value === 'string' && value !== '');
+    // A loaded file's name: no folder, no "/".
+    const isName = (value) =>
+      value === null ||
+      (typeof value === 'string' && value !== '' && value !== '.' && value !== '..' && !value.includes('/'));
     return (
       step !== null &&
       typeof step === 'object' &&

@@ -122,8 +122,11 @@
     // ends with a message, and a new worker takes the next one.
     worker.onerror = (event) => {
       event.preventDefault();
-      if (!current) return;
       const text = String(event.message || 'the worker stopped');
+      if (!current) {
+        markFailed(new Error('the programs cannot start: ' + text));
+        return;
+      }
       const reason = /memory|allocation/i.test(text) ? 'out of memory' : 'stopped: ' + text;
       stopCurrent(reason);
     };
