@@ -366,6 +366,14 @@ class Safety(unittest.TestCase):
 
     def test_no_connection_can_be_made(self):
         page = self.page
+        policy = page.driver.execute_script(
+            "return document.querySelector('meta[http-equiv=Content-Security-Policy]').content"
+        )
+        directives = dict((part.split() + [""])[:2] for part in policy.split(";"))
+        self.assertEqual(directives["default-src"], "'none'")
+        self.assertEqual(directives["connect-src"], "'none'")
+        # No source from elsewhere: only the page's own inline code, by hash.
+        self.assertNotRegex(policy, r"https?:|\*|'unsafe-inline'|'unsafe-eval'|'self'|data:")
         self.assertEqual(page.requests(), [])
         self.assertEqual(page.driver.execute_script("return window.policyViolations"), [])
         # A fault of the page that tried to send a file away would be stopped.
