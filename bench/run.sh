@@ -8,6 +8,11 @@
 # Every program also runs on the CR LF twin of its input, against cat of that
 # twin. A ratio to cat comes from both measured again, in turns. BIN=folder
 # measures the programs of another build instead (nothing is built then).
+#
+# The WebAssembly build's programs (NAME.js) run on the same inputs in Node,
+# in turns with the native ones, each as a ratio to its native twin (limit
+# 3x): those of the web preset, built first where Emscripten is installed,
+# or those of WEB=folder (nothing is built then). WEB=none leaves them out.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
@@ -22,6 +27,14 @@ if [ -z "${BIN:-}" ]; then
   cmake --build --preset release >/dev/null
 fi
 export BIN
+
+suite_programs=(rangepick callmorph tallyup pagemark chainup probelist twocol tailclip)
+if [ -z "${WEB:-}" ] && command -v emcc >/dev/null; then
+  WEB="$root/build-web/bin"
+  cmake --preset web >/dev/null
+  cmake --build --preset web --target "${suite_programs[@]}" >/dev/null
+fi
+[ "${WEB:-none}" != none ] && [ -d "$WEB" ] || WEB=""
 
 export BIG="$BENCH_DIR/big-$size.seq"
 export BLANK="$BENCH_DIR/blank-$size.seq"
@@ -69,14 +82,37 @@ in_turns() {
   echo "$best_a $best_b"
 }
 
-# measure NAME CMD: prints and records the time of CMD under NAME.
+# in_node CMD: CMD with each program of the build run by Node from the
+# WebAssembly build instead.
+in_node() {
+  local command=$1 name
+  for name in "${suite_programs[@]}"; do
+    command=${command//"'$BIN/$name'"/"node '$WEB/$name.js'"}
+  done
+  printf '%s\n' "$command"
+}
+
+# measure NAME CMD: prints and records the time of CMD under NAME. A command
+# that runs a program of the build is measured in turns with its WebAssembly
+# twin, whose time and ratio follow on the same line.
 # copy_floor NAME CMD: the same, for a plain copy (cat) that programs are
 # held to.
 declare -A TIME COMMAND FLOOR
 measure() {
   COMMAND[$1]=$2
-  TIME[$1]=$(seconds "$2")
-  printf '%-28s %8.3f s\n' "$1" "${TIME[$1]}"
+  local node
+  node=$(in_node "$2")
+  if [ -z "$WEB" ] || [ "$node" = "$2" ]; then
+    TIME[$1]=$(seconds "$2")
+    printf '%-28s %8.3f s\n' "$1" "${TIME[$1]}"
+    return
+  fi
+  local wasm
+  read -r "TIME[$1]" wasm < <(in_turns "$2" "$node")
+  awk -v n="$1" -v a="${TIME[$1]}" -v b="$wasm" 'BEGIN {
+    r = (a > 0) ? b / a : 0
+    printf "%-28s %8.3f s   in Node %8.3f s %6.2fx of native (limit 3x) %s\n", n, a, b, r, (r <= 3 ? "ok" : "OVER")
+  }'
 }
 copy_floor() {
   FLOOR[$1]=1

@@ -2,8 +2,12 @@
 // Pieces shared by the implementations of the scans (scan.cpp and the
 // processor-specific files); not for programs.
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <span>
 
 #include "scan.hpp"
 #include "sequence.hpp"
@@ -79,6 +83,243 @@ inline bool word_either_case_at(std::string_view text, std::size_t at, std::stri
 
 inline char lowered(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+
+// What the vector implementations share: how the bits that a block of
+// compares makes become places, and the loops over 64-byte steps that only
+// differ in how a step's bits are made (a function given as a template
+// argument, inlined into each caller, so that its vector code is compiled
+// for the instructions the caller may use).
+
+// Writes the places of the bits of `bits`, counted from `at`, to `found`
+// from `count` on, until it is full; returns the new count.
+inline std::size_t put_places(std::uint64_t bits, std::size_t at, std::span<std::size_t> found,
+                              std::size_t count) {
+    for (; bits != 0 && count < found.size(); bits &= bits - 1)
+        found[count++] = at + static_cast<std::size_t>(std::countr_zero(bits));
+    return count;
+}
+
+// The last bytes of a text that a whole block no longer covers are copied
+// to a block of zeros, which no scan finds anything in, and scanned there:
+// a line's end costs no byte-by-byte loop.
+struct Tail {
+    alignas(16) char bytes[48] = {};
+};
+
+// Writes the places of the bits of `hits`, counted from `at`, to `found`
+// from `count` on, until it is full; returns the new count. `newlines` has
+// a bit for each newline of the block; `after_newline` carries from block to
+// block whether one has passed since the last place found.
+//
+// Most blocks hold no word or one, some two: up to two are written without
+// a branch on how many there are, and the count then moves past those that
+// were real. `x ^ (x - 1)` is the bits of x up to its lowest set one.
+inline std::size_t put_words(std::uint64_t hits, std::uint64_t newlines, std::size_t at,
+                             std::span<WordPlace> found, std::size_t count, bool& after_newline) {
+    auto many = static_cast<std::size_t>(std::popcount(hits));
+    if (many <= 2 && found.size() - count >= 2) {
+        std::uint64_t second = hits & (hits - 1);
+        std::uint64_t up_to_first = hits ^ (hits - 1);
+        std::uint64_t up_to_second = second ^ (second - 1);
+        found[count] = {at + static_cast<std::size_t>(std::countr_zero(hits)),
+                        static_cast<bool>(after_newline | ((newlines & up_to_first) != 0))};
+        found[count + 1] = {at + static_cast<std::size_t>(std::countr_zero(second)),
+                            (newlines & up_to_second & ~up_to_first) != 0};
+        // The bits up to the last place, none when there is none.
+        std::uint64_t up_to_last =
+            (up_to_first & -std::uint64_t{many >= 1}) | (up_to_second & -std::uint64_t{many >= 2});
+        after_newline =
+            static_cast<bool>((after_newline & (many == 0)) | ((newlines & ~up_to_last) != 0));
+        return count + many;
+    }
+    for (; hits != 0 && count < found.size(); hits &= hits - 1) {
+        std::uint64_t up_to_here = hits ^ (hits - 1);
+        found[count++] = {at + static_cast<std::size_t>(std::countr_zero(hits)),
+                          static_cast<bool>(after_newline | ((newlines & up_to_here) != 0))};
+        after_newline = false;
+        newlines &= ~up_to_here;
+    }
+    after_newline = static_cast<bool>(after_newline | (newlines != 0));
+    return count;
+}
+
+// A word scan made for a number of words, picking up after a block that
+// ended with `after_newline`.
+using WordScan = std::size_t (*)(std::string_view text, std::size_t from,
+                                 std::span<const std::string_view> words,
+                                 std::span<WordPlace> found, bool after_newline);
+
+// Calls the one of `scans` made for the number of words there are (one to
+// four, the first four of more): the letters then stay in registers.
+inline std::size_t for_word_count(const WordScan (&scans)[4], std::string_view text,
+                                  std::size_t from, std::span<const std::string_view> words,
+                                  std::span<WordPlace> found) {
+    if (words.empty())
+        return 0;
+    std::size_t count = std::min(words.size(), std::size(scans));
+    return scans[count - 1](text, from, words.first(count), found, false);
+}
+
+// Hands out the offsets of the newlines of one step at `base`, as many as
+// `found` has room for after the `count` it holds. Room for a whole step
+// spares a look at the room for each newline.
+inline std::size_t take_newlines(std::uint64_t bits, std::size_t base, std::span<std::size_t> found,
+                                 std::size_t count) {
+    std::size_t* out = found.data() + count;
+    if (found.size() - count >= 64) {
+        for (; bits != 0; bits &= bits - 1)
+            *out++ = base + static_cast<unsigned>(std::countr_zero(bits));
+        return static_cast<std::size_t>(out - found.data());
+    }
+    for (; bits != 0 && count < found.size(); bits &= bits - 1, ++count)
+        *out++ = base + static_cast<unsigned>(std::countr_zero(bits));
+    return count;
+}
+
+// The search for newlines, 64 bytes a step, `bits_of` making the bits of a
+// step; the bytes after the last whole step are left to memchr. Made part of
+// each caller, so that a step's vector code is compiled for its processor.
+template <std::uint64_t (*bits_of)(const char*)>
+[[gnu::always_inline]] inline std::size_t newlines_in_steps(std::string_view text, std::size_t from,
+                                                            std::span<std::size_t> found) {
+    std::size_t count = 0;
+    std::size_t at = from;
+    for (; at + 64 <= text.size() && count < found.size(); at += 64)
+        count = take_newlines(bits_of(text.data() + at), at, found, count);
+    if (count == found.size())
+        return count;
+    return count + newlines_library(text, at, found.subspan(count));
+}
+
+// One step at `base` in the search for a long line, `start` being where the
+// line that reaches into the step began. Lines that begin and end inside the
+// step are at most 64 bytes long, so only that line can be longer than
+// `longest` (64 or more): it is, when it ends in the step too far from its
+// start, or when it runs through the step and is already too long. Returns
+// true when it is long; otherwise moves `start` to the line that reaches
+// into the next step.
+inline bool long_line_in_step(std::uint64_t newlines, std::size_t base, std::size_t& start,
+                              std::size_t longest) {
+    if (newlines == 0)
+        return base + 64 - start > longest;
+    std::size_t first = base + static_cast<std::size_t>(std::countr_zero(newlines));
+    if (first + 1 - start > longest)
+        return true;
+    start = base + 64 - static_cast<std::size_t>(std::countl_zero(newlines));
+    return false;
+}
+
+// The search for a long line, 64 bytes a step as above.
+template <std::uint64_t (*bits_of)(const char*)>
+[[gnu::always_inline]] inline std::size_t
+long_line_in_steps(std::string_view lines, std::size_t from, std::size_t longest) {
+    if (longest < 64)
+        return long_line_library(lines, from, longest);
+    std::size_t start = from;
+    for (std::size_t at = from; at + 64 <= lines.size(); at += 64)
+        if (long_line_in_step(bits_of(lines.data() + at), at, start, longest))
+            return start;
+    return long_line_library(lines, start, longest);
+}
+
+// Three masks of a 64-byte block, one bit per byte: newlines, capital
+// letters and spaces.
+struct BlockMasks {
+    std::uint64_t newline;
+    std::uint64_t capital;
+    std::uint64_t space;
+};
+
+// Scans whole 64-byte blocks from `at` and returns the first date line, or
+// npos with `at` left where whole blocks ran out. A date line can only follow
+// a newline when the line begins with a capital letter and has a space as
+// its fourth byte, and such places are rare (call lines are capitals, but
+// few have a space there; picture and blank lines begin otherwise), so the
+// three masks of a block pick the candidates and only those are checked. A
+// line start may lie in the next block, whose masks are therefore made one
+// step ahead. The newlines passed are counted along the way.
+template <BlockMasks (*masks_of)(const char*)>
+[[gnu::always_inline]] inline std::size_t date_line_blocks(std::string_view lines, std::size_t& at,
+                                                           std::int64_t& newlines) {
+    const char* data = lines.data();
+    if (at + 128 > lines.size())
+        return std::string_view::npos;
+    BlockMasks here = masks_of(data + at);
+    for (; at + 128 <= lines.size(); at += 64) {
+        BlockMasks next = masks_of(data + at + 64);
+        std::uint64_t hits = here.newline & (here.capital >> 1 | next.capital << 63) &
+                             (here.space >> 4 | next.space << 60);
+        for (; hits != 0; hits &= hits - 1) {
+            int bit = std::countr_zero(hits);
+            std::size_t start = at + static_cast<std::size_t>(bit) + 1;
+            if (date_line_at(lines, start)) {
+                std::uint64_t passed = bit == 63 ? ~0ull : (2ull << bit) - 1;
+                newlines += std::popcount(here.newline & passed);
+                return start;
+            }
+        }
+        newlines += std::popcount(here.newline);
+        here = next;
+    }
+    return std::string_view::npos;
+}
+
+// The search for a date line: whole blocks with `blocks`, then memchr.
+template <std::size_t (*blocks)(std::string_view, std::size_t&, std::int64_t&)>
+std::size_t date_line_by_blocks(std::string_view lines, std::size_t from, std::int64_t& newlines) {
+    if (from < lines.size() && date_line_at(lines, from))
+        return from;
+    std::size_t at = from;
+    if (std::size_t found = blocks(lines, at, newlines); found != std::string_view::npos)
+        return found;
+    // The bytes after the last whole block, from the first newline that the
+    // blocks have not counted.
+    for (; (at = newline_library(lines, at)) != std::string_view::npos;) {
+        ++newlines;
+        if (++at < lines.size() && date_line_at(lines, at))
+            return at;
+    }
+    return std::string_view::npos;
+}
+
+// Passes over whole 64-byte blocks from `at`, counting the separator lines
+// that start in them, until the one after `skip` others: its offset, or npos
+// with `at` left where whole blocks ran out. `bits_of(block, c)` has a bit
+// for each byte c of a block.
+template <std::uint64_t (*bits_of)(const char*, char)>
+[[gnu::always_inline]] inline std::size_t separator_blocks(std::string_view lines, std::size_t& at,
+                                                           std::int64_t& skip) {
+    const char* data = lines.data();
+    // Bit 0: whether the byte at `at` starts a line.
+    std::uint64_t line_start = at == 0 || data[at - 1] == '\n' ? 1 : 0;
+    for (; at + 64 <= lines.size(); at += 64) {
+        std::uint64_t newline = bits_of(data + at, '\n');
+        std::uint64_t form_feed = bits_of(data + at, '\f');
+        std::uint64_t starts = form_feed & (newline << 1 | line_start);
+        line_start = newline >> 63;
+        auto found = static_cast<std::int64_t>(std::popcount(starts));
+        if (found > skip) {
+            for (std::int64_t passed = 0; passed < skip; ++passed)
+                starts &= starts - 1;
+            skip = 0;
+            return at + static_cast<std::size_t>(std::countr_zero(starts));
+        }
+        skip -= found;
+    }
+    return std::string_view::npos;
+}
+
+// The search for a separator line: whole blocks with `blocks`, then memchr.
+template <std::size_t (*blocks)(std::string_view, std::size_t&, std::int64_t&)>
+std::size_t separator_line_by_blocks(std::string_view lines, std::size_t from, std::int64_t& skip) {
+    if (from >= lines.size())
+        return std::string_view::npos;
+    skip = std::max<std::int64_t>(skip, 0);
+    std::size_t at = from;
+    if (std::size_t found = blocks(lines, at, skip); found != std::string_view::npos)
+        return found;
+    return separator_line_library(lines, at, skip);
 }
 
 } // namespace seq::scan::parts

@@ -40,14 +40,6 @@ std::size_t newline_sse2(std::string_view text, std::size_t from) {
     return parts::newline_library(text, j);
 }
 
-// Three masks of a 64-byte block, one bit per byte: newlines, capital
-// letters and spaces.
-struct BlockMasks {
-    std::uint64_t newline;
-    std::uint64_t capital;
-    std::uint64_t space;
-};
-
 __attribute__((target("avx2"))) inline std::uint32_t capital_bits(__m256i bytes) {
     __m256i above = _mm256_cmpgt_epi8(bytes, _mm256_set1_epi8('A' - 1));
     __m256i below = _mm256_cmpgt_epi8(_mm256_set1_epi8('Z' + 1), bytes);
@@ -59,7 +51,13 @@ __attribute__((target("avx2"))) inline std::uint32_t equal_bits(__m256i bytes, c
         _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(c))));
 }
 
-__attribute__((target("avx2"))) inline BlockMasks block_masks(const char* block) {
+__attribute__((target("avx2"))) inline std::uint64_t equal_bits(const char* block, char c) {
+    __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
+    __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32));
+    return static_cast<std::uint64_t>(equal_bits(high, c)) << 32 | equal_bits(low, c);
+}
+
+__attribute__((target("avx2"))) inline parts::BlockMasks block_masks(const char* block) {
     __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
     __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32));
     auto join = [](std::uint32_t lo, std::uint32_t hi) {
@@ -70,92 +68,22 @@ __attribute__((target("avx2"))) inline BlockMasks block_masks(const char* block)
             join(equal_bits(low, ' '), equal_bits(high, ' '))};
 }
 
-// Scans whole 64-byte blocks from `at` and returns the first date line, or
-// npos with `at` left where whole blocks ran out. A date line can only follow
-// a newline when the line begins with a capital letter and has a space as
-// its fourth byte, and such places are rare (call lines are capitals, but
-// few have a space there; picture and blank lines begin otherwise), so the
-// three masks of a block pick the candidates and only those are checked. A
-// line start may lie in the next block, whose masks are therefore made one
-// step ahead. The newlines passed are counted along the way.
 __attribute__((target("avx2,popcnt"))) std::size_t
-scan_blocks_avx2(std::string_view lines, std::size_t& at, std::int64_t& newlines) {
-    const char* data = lines.data();
-    if (at + 128 > lines.size())
-        return std::string_view::npos;
-    BlockMasks here = block_masks(data + at);
-    for (; at + 128 <= lines.size(); at += 64) {
-        BlockMasks next = block_masks(data + at + 64);
-        std::uint64_t hits = here.newline & (here.capital >> 1 | next.capital << 63) &
-                             (here.space >> 4 | next.space << 60);
-        for (; hits != 0; hits &= hits - 1) {
-            int bit = std::countr_zero(hits);
-            std::size_t start = at + static_cast<std::size_t>(bit) + 1;
-            if (date_line_at(lines, start)) {
-                std::uint64_t passed = bit == 63 ? ~0ull : (2ull << bit) - 1;
-                newlines += std::popcount(here.newline & passed);
-                return start;
-            }
-        }
-        newlines += std::popcount(here.newline);
-        here = next;
-    }
-    return std::string_view::npos;
+date_line_blocks_avx2(std::string_view lines, std::size_t& at, std::int64_t& newlines) {
+    return parts::date_line_blocks<block_masks>(lines, at, newlines);
 }
 
 std::size_t date_line_avx2(std::string_view lines, std::size_t from, std::int64_t& newlines) {
-    if (from < lines.size() && date_line_at(lines, from))
-        return from;
-    std::size_t at = from;
-    if (std::size_t found = scan_blocks_avx2(lines, at, newlines); found != none)
-        return found;
-    // The bytes after the last whole block, from the first newline that the
-    // blocks have not counted.
-    for (; (at = parts::newline_library(lines, at)) != none;) {
-        ++newlines;
-        if (++at < lines.size() && date_line_at(lines, at))
-            return at;
-    }
-    return none;
+    return parts::date_line_by_blocks<date_line_blocks_avx2>(lines, from, newlines);
 }
 
-// Passes over whole 64-byte blocks from `at`, counting the separator lines
-// that start in them, until the one after `skip` others: its offset, or npos
-// with `at` left where whole blocks ran out.
 __attribute__((target("avx2,popcnt"))) std::size_t
-skip_separator_blocks_avx2(std::string_view lines, std::size_t& at, std::int64_t& skip) {
-    const char* data = lines.data();
-    // Bit 0: whether the byte at `at` starts a line.
-    std::uint64_t line_start = at == 0 || data[at - 1] == '\n' ? 1 : 0;
-    for (; at + 64 <= lines.size(); at += 64) {
-        __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at));
-        __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + 32));
-        std::uint64_t newline =
-            static_cast<std::uint64_t>(equal_bits(high, '\n')) << 32 | equal_bits(low, '\n');
-        std::uint64_t form_feed =
-            static_cast<std::uint64_t>(equal_bits(high, '\f')) << 32 | equal_bits(low, '\f');
-        std::uint64_t starts = form_feed & (newline << 1 | line_start);
-        line_start = newline >> 63;
-        auto found = static_cast<std::int64_t>(std::popcount(starts));
-        if (found > skip) {
-            for (std::int64_t passed = 0; passed < skip; ++passed)
-                starts &= starts - 1;
-            skip = 0;
-            return at + static_cast<std::size_t>(std::countr_zero(starts));
-        }
-        skip -= found;
-    }
-    return std::string_view::npos;
+separator_blocks_avx2(std::string_view lines, std::size_t& at, std::int64_t& skip) {
+    return parts::separator_blocks<equal_bits>(lines, at, skip);
 }
 
 std::size_t separator_line_avx2(std::string_view lines, std::size_t from, std::int64_t& skip) {
-    if (from >= lines.size())
-        return none;
-    skip = std::max<std::int64_t>(skip, 0);
-    std::size_t at = from;
-    if (std::size_t found = skip_separator_blocks_avx2(lines, at, skip); found != none)
-        return found;
-    return parts::separator_line_library(lines, at, skip);
+    return parts::separator_line_by_blocks<separator_blocks_avx2>(lines, from, skip);
 }
 
 // The call-text scans, 16 bytes at a time with SSE2; the plain loops finish
@@ -193,35 +121,19 @@ inline unsigned designator_marks(const char* p) {
     return bits(both(facing, both(boy_or_girl, in_range(load(p - 2), '1', 3))));
 }
 
-// Writes the places of the bits of `bits`, counted from `at`, to `found`
-// from `count` on, until it is full; returns the new count.
-inline std::size_t put_places(unsigned bits, std::size_t at, std::span<std::size_t> found,
-                              std::size_t count) {
-    for (; bits != 0 && count < found.size(); bits &= bits - 1)
-        found[count++] = at + static_cast<std::size_t>(std::countr_zero(bits));
-    return count;
-}
-
-// The last bytes of a text that a whole block no longer covers are copied
-// to a block of zeros, which no scan finds anything in, and scanned there:
-// a line's end costs no byte-by-byte loop.
-struct Tail {
-    alignas(16) char bytes[48] = {};
-};
-
 std::size_t designator_marks_sse2(std::string_view text, std::size_t from,
                                   std::span<std::size_t> found) {
     std::size_t count = 0;
     std::size_t at = std::max<std::size_t>(from, 2);
     for (; at + 16 <= text.size() && count < found.size(); at += 16)
-        count = put_places(designator_marks(text.data() + at), at, found, count);
+        count = parts::put_places(designator_marks(text.data() + at), at, found, count);
     if (count == found.size() || at >= text.size())
         return count;
     // The two bytes before the tail go with it: a mark at its start may
     // belong to a designator that begins before it.
-    Tail tail;
+    parts::Tail tail;
     std::memcpy(tail.bytes, text.data() + at - 2, text.size() - at + 2);
-    return put_places(designator_marks(tail.bytes + 2), at, found, count);
+    return parts::put_places(designator_marks(tail.bytes + 2), at, found, count);
 }
 
 std::size_t line_opening_sse2(std::string_view text, std::size_t from, std::string_view bytes) {
@@ -240,43 +152,6 @@ std::size_t line_opening_sse2(std::string_view text, std::size_t from, std::stri
             return at + static_cast<std::size_t>(std::countr_zero(found));
     }
     return parts::line_opening_library(text, at, bytes);
-}
-
-// Writes the places of the bits of `hits`, counted from `at`, to `found`
-// from `count` on, until it is full; returns the new count. `newlines` has
-// a bit for each newline of the block; `after_newline` carries from block to
-// block whether one has passed since the last place found.
-//
-// Most blocks hold no word or one, some two: up to two are written without
-// a branch on how many there are, and the count then moves past those that
-// were real. `x ^ (x - 1)` is the bits of x up to its lowest set one.
-inline std::size_t put_words(std::uint64_t hits, std::uint64_t newlines, std::size_t at,
-                             std::span<WordPlace> found, std::size_t count, bool& after_newline) {
-    auto many = static_cast<std::size_t>(std::popcount(hits));
-    if (many <= 2 && found.size() - count >= 2) {
-        std::uint64_t second = hits & (hits - 1);
-        std::uint64_t up_to_first = hits ^ (hits - 1);
-        std::uint64_t up_to_second = second ^ (second - 1);
-        found[count] = {at + static_cast<std::size_t>(std::countr_zero(hits)),
-                        static_cast<bool>(after_newline | ((newlines & up_to_first) != 0))};
-        found[count + 1] = {at + static_cast<std::size_t>(std::countr_zero(second)),
-                            (newlines & up_to_second & ~up_to_first) != 0};
-        // The bits up to the last place, none when there is none.
-        std::uint64_t up_to_last =
-            (up_to_first & -std::uint64_t{many >= 1}) | (up_to_second & -std::uint64_t{many >= 2});
-        after_newline =
-            static_cast<bool>((after_newline & (many == 0)) | ((newlines & ~up_to_last) != 0));
-        return count + many;
-    }
-    for (; hits != 0 && count < found.size(); hits &= hits - 1) {
-        std::uint64_t up_to_here = hits ^ (hits - 1);
-        found[count++] = {at + static_cast<std::size_t>(std::countr_zero(hits)),
-                          static_cast<bool>(after_newline | ((newlines & up_to_here) != 0))};
-        after_newline = false;
-        newlines &= ~up_to_here;
-    }
-    after_newline = static_cast<bool>(after_newline | (newlines != 0));
-    return count;
 }
 
 // The letters of `Count` words, one vector of copies of each.
@@ -320,43 +195,27 @@ std::size_t words_sse2(std::string_view text, std::size_t from,
     std::size_t at = from;
     for (; at + 19 <= text.size() && count < found.size(); at += 16) {
         const char* block = text.data() + at;
-        count = put_words(folded_words(block, letters), bits(is(load(block), '\n')), at, found,
-                          count, after_newline);
+        count = parts::put_words(folded_words(block, letters), bits(is(load(block), '\n')), at,
+                                 found, count, after_newline);
     }
     if (count == found.size() || at >= text.size())
         return count;
-    Tail tail;
+    parts::Tail tail;
     std::memcpy(tail.bytes, text.data() + at, text.size() - at);
     for (std::size_t block = 0; at + block < text.size() && count < found.size(); block += 16) {
         const char* bytes = tail.bytes + block;
-        count = put_words(folded_words(bytes, letters), bits(is(load(bytes), '\n')), at + block,
-                          found, count, after_newline);
+        count = parts::put_words(folded_words(bytes, letters), bits(is(load(bytes), '\n')),
+                                 at + block, found, count, after_newline);
     }
     return count;
-}
-
-// A word scan made for a number of words, picking up after a block that
-// ended with `after_newline`.
-using WordScan = std::size_t (*)(std::string_view text, std::size_t from,
-                                 std::span<const std::string_view> words,
-                                 std::span<WordPlace> found, bool after_newline);
-
-// Calls the one of `scans` made for the number of words there are (one to
-// four, the first four of more): the letters then stay in registers.
-std::size_t for_word_count(const WordScan (&scans)[4], std::string_view text, std::size_t from,
-                           std::span<const std::string_view> words, std::span<WordPlace> found) {
-    if (words.empty())
-        return 0;
-    std::size_t count = std::min(words.size(), std::size(scans));
-    return scans[count - 1](text, from, words.first(count), found, false);
 }
 
 std::size_t words_either_case_sse2(std::string_view text, std::size_t from,
                                    std::span<const std::string_view> words,
                                    std::span<WordPlace> found) {
-    static constexpr WordScan scans[] = {words_sse2<1>, words_sse2<2>, words_sse2<3>,
-                                         words_sse2<4>};
-    return for_word_count(scans, text, from, words, found);
+    static constexpr parts::WordScan scans[] = {words_sse2<1>, words_sse2<2>, words_sse2<3>,
+                                                words_sse2<4>};
+    return parts::for_word_count(scans, text, from, words, found);
 }
 
 void lower_capitals_sse2(std::string_view text, char* out) {
@@ -405,7 +264,7 @@ designator_marks_avx2(std::string_view text, std::size_t from, std::span<std::si
     std::size_t count = 0;
     std::size_t at = std::max<std::size_t>(from, 2);
     for (; at + 32 <= text.size() && count < found.size(); at += 32)
-        count = put_places(designator_marks32(text.data() + at), at, found, count);
+        count = parts::put_places(designator_marks32(text.data() + at), at, found, count);
     if (count == found.size())
         return count;
     return count + designator_marks_sse2(text, at, found.subspan(count));
@@ -479,7 +338,7 @@ words_avx2(std::string_view text, std::size_t from, std::span<const std::string_
             both_halves(folded_words32(block, letters), folded_words32(block + 32, letters));
         std::uint64_t newlines =
             both_halves(bits32(is32(load32(block), '\n')), bits32(is32(load32(block + 32), '\n')));
-        count = put_words(hits, newlines, at, found, count, after_newline);
+        count = parts::put_words(hits, newlines, at, found, count, after_newline);
     }
     if (count == found.size())
         return count;
@@ -489,9 +348,9 @@ words_avx2(std::string_view text, std::size_t from, std::span<const std::string_
 std::size_t words_either_case_avx2(std::string_view text, std::size_t from,
                                    std::span<const std::string_view> words,
                                    std::span<WordPlace> found) {
-    static constexpr WordScan scans[] = {words_avx2<1>, words_avx2<2>, words_avx2<3>,
-                                         words_avx2<4>};
-    return for_word_count(scans, text, from, words, found);
+    static constexpr parts::WordScan scans[] = {words_avx2<1>, words_avx2<2>, words_avx2<3>,
+                                                words_avx2<4>};
+    return parts::for_word_count(scans, text, from, words, found);
 }
 
 __attribute__((target("avx2"))) void lower_capitals_avx2(std::string_view text, char* out) {
@@ -561,89 +420,25 @@ inline std::uint64_t newline_bits_sse2(const char* block) {
 }
 
 __attribute__((target("avx2"))) inline std::uint64_t newline_bits_avx2(const char* block) {
-    __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
-    __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32));
-    return static_cast<std::uint64_t>(equal_bits(high, '\n')) << 32 | equal_bits(low, '\n');
-}
-
-// Hands out the offsets of the newlines of one step at `base`, as many as
-// `found` has room for after the `count` it holds. Room for a whole step
-// spares a look at the room for each newline.
-inline std::size_t take_newlines(std::uint64_t bits, std::size_t base, std::span<std::size_t> found,
-                                 std::size_t count) {
-    std::size_t* out = found.data() + count;
-    if (found.size() - count >= 64) {
-        for (; bits != 0; bits &= bits - 1)
-            *out++ = base + static_cast<unsigned>(std::countr_zero(bits));
-        return static_cast<std::size_t>(out - found.data());
-    }
-    for (; bits != 0 && count < found.size(); bits &= bits - 1, ++count)
-        *out++ = base + static_cast<unsigned>(std::countr_zero(bits));
-    return count;
-}
-
-// The search for newlines, 64 bytes a step, `bits_of` making the bits of a
-// step; the bytes after the last whole step are left to memchr. Made part of
-// each caller, so that a step's vector code is compiled for its processor.
-template <std::uint64_t (*bits_of)(const char*)>
-[[gnu::always_inline]] inline std::size_t newlines_in_steps(std::string_view text, std::size_t from,
-                                                            std::span<std::size_t> found) {
-    std::size_t count = 0;
-    std::size_t at = from;
-    for (; at + 64 <= text.size() && count < found.size(); at += 64)
-        count = take_newlines(bits_of(text.data() + at), at, found, count);
-    if (count == found.size())
-        return count;
-    return count + parts::newlines_library(text, at, found.subspan(count));
-}
-
-// One step at `base` in the search for a long line, `start` being where the
-// line that reaches into the step began. Lines that begin and end inside the
-// step are at most 64 bytes long, so only that line can be longer than
-// `longest` (64 or more): it is, when it ends in the step too far from its
-// start, or when it runs through the step and is already too long. Returns
-// true when it is long; otherwise moves `start` to the line that reaches
-// into the next step.
-inline bool long_line_in_step(std::uint64_t newlines, std::size_t base, std::size_t& start,
-                              std::size_t longest) {
-    if (newlines == 0)
-        return base + 64 - start > longest;
-    std::size_t first = base + static_cast<std::size_t>(std::countr_zero(newlines));
-    if (first + 1 - start > longest)
-        return true;
-    start = base + 64 - static_cast<std::size_t>(std::countl_zero(newlines));
-    return false;
-}
-
-// The search for a long line, 64 bytes a step as above.
-template <std::uint64_t (*bits_of)(const char*)>
-[[gnu::always_inline]] inline std::size_t
-long_line_in_steps(std::string_view lines, std::size_t from, std::size_t longest) {
-    if (longest < 64)
-        return parts::long_line_library(lines, from, longest);
-    std::size_t start = from;
-    for (std::size_t at = from; at + 64 <= lines.size(); at += 64)
-        if (long_line_in_step(bits_of(lines.data() + at), at, start, longest))
-            return start;
-    return parts::long_line_library(lines, start, longest);
+    return equal_bits(block, '\n');
 }
 
 std::size_t newlines_sse2(std::string_view text, std::size_t from, std::span<std::size_t> found) {
-    return newlines_in_steps<newline_bits_sse2>(text, from, found);
+    return parts::newlines_in_steps<newline_bits_sse2>(text, from, found);
 }
 
 __attribute__((target("avx2"))) std::size_t newlines_avx2(std::string_view text, std::size_t from,
                                                           std::span<std::size_t> found) {
-    return newlines_in_steps<newline_bits_avx2>(text, from, found);
+    return parts::newlines_in_steps<newline_bits_avx2>(text, from, found);
 }
 
 std::size_t long_line_sse2(std::string_view lines, std::size_t from, std::size_t longest) {
-    return long_line_in_steps<newline_bits_sse2>(lines, from, longest);
+    return parts::long_line_in_steps<newline_bits_sse2>(lines, from, longest);
 }
 
 __attribute__((target("avx2"))) std::size_t long_line_avx2(std::string_view lines, std::size_t from,
                                                            std::size_t longest) {
-    return long_line_in_steps<newline_bits_avx2>(lines, from, longest);
+    return parts::long_line_in_steps<newline_bits_avx2>(lines, from, longest);
 }
 
 } // namespace

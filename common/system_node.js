@@ -175,7 +175,14 @@ var SuiteNodeLibrary = {
         process.emitWarning = function() {};
         try {
           var WASI = require('wasi').WASI;
-          var instance = new WASI({version: 'preview1', stdin: fd, returnOnExit: true});
+          var options = {version: 'preview1', stdin: fd, returnOnExit: true};
+          try {
+            var instance = new WASI(options);
+          } catch (e) {
+            // A Node older than 20 knows no version, and has only this one.
+            delete options.version;
+            instance = new WASI(options);
+          }
         } finally {
           process.emitWarning = warn;
         }

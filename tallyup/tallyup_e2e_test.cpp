@@ -85,6 +85,15 @@ TEST(TallyupCommand, ArgumentsEnvironmentMessagesAndStatus) {
          "\nMon A\n             easy c1 12\nx\n\f\nTue B\n             easy c1 13\ny\n",
          "",
          0},
+        // A label in UTF-8 is written as its bytes, whatever the system
+        // keeps the environment in.
+        {"label_in_utf8",
+         {"FILE"},
+         {{"TALLYUP_LABEL", "\xc3\xa9t\xc3\xa9 \xe2\x82\xac"}},
+         "\nMon A\n             \xc3\xa9t\xc3\xa9 \xe2\x82\xac 1\nx\n\f\nTue B\n"
+         "             \xc3\xa9t\xc3\xa9 \xe2\x82\xac 2\ny\n",
+         "",
+         0},
     };
     TempDir dir;
     dir.write("FILE", two_titles);
