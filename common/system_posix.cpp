@@ -98,9 +98,10 @@ int create_unique(const std::string& prefix, const std::string& suffix, std::str
     if (state == 0) {
         timespec now{};
         ::clock_gettime(CLOCK_REALTIME, &now);
-        state = (static_cast<std::uint64_t>(::getpid()) << 32) ^
-                static_cast<std::uint64_t>(now.tv_nsec) ^
-                (static_cast<std::uint64_t>(now.tv_sec) << 20) ^ 0x9e3779b97f4a7c15u;
+        state = ((static_cast<std::uint64_t>(::getpid()) << 32) ^
+                 static_cast<std::uint64_t>(now.tv_nsec) ^
+                 (static_cast<std::uint64_t>(now.tv_sec) << 20) ^ 0x9e3779b97f4a7c15u) |
+                1;
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
         path = prefix;

@@ -447,8 +447,10 @@ int create_unique(const std::string& prefix, const std::string& suffix, std::str
     if (state == 0) {
         LARGE_INTEGER now{};
         ::QueryPerformanceCounter(&now);
-        state = (static_cast<std::uint64_t>(::GetCurrentProcessId()) << 32) ^
-                static_cast<std::uint64_t>(now.QuadPart) ^ ::GetTickCount64() ^ 0x9e3779b97f4a7c15u;
+        state =
+            ((static_cast<std::uint64_t>(::GetCurrentProcessId()) << 32) ^
+             static_cast<std::uint64_t>(now.QuadPart) ^ ::GetTickCount64() ^ 0x9e3779b97f4a7c15u) |
+            1;
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
         path = prefix;

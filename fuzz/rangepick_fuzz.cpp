@@ -22,7 +22,11 @@
 //   two counts of the report add up to the number of sequences;
 // - the whole program, whether it splits in one pass (plain numbers) or
 //   after a counting pass, writes the same two files and reports those
-//   counts.
+//   counts;
+// - the listing of the sequences, read from standard input, names every
+//   sequence with the ordinal the copying pass gives it, and the first and
+//   second lines after the line that opens it, which the lookup reads as
+//   its date and title lines.
 
 #include <algorithm>
 #include <climits>
@@ -150,6 +154,38 @@ std::optional<rangepick::Range> resolve(std::string_view text, std::int64_t dol,
     return rangepick::Range{start, number(piece(after, dol))};
 }
 
+// The listing: one line per sequence, with the first two lines after the
+// line that opens it, each line ended as the first line of the file ends.
+std::string listing(const std::vector<std::string_view>& lines, std::int64_t sequences) {
+    std::vector<std::vector<std::string_view>> heads(static_cast<std::size_t>(sequences));
+    std::int64_t ordinal = 1;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        if (is_separator_at(lines, k)) {
+            ++ordinal;
+            continue;
+        }
+        auto& head = heads[static_cast<std::size_t>(ordinal - 1)];
+        if (k > 0 && head.size() < 2)
+            head.push_back(text_of(lines[k]));
+    }
+    const std::string end = !lines.empty() && ends_in_crlf(lines[0]) ? "\r\n" : "\n";
+    std::string text;
+    for (std::int64_t o = 1; o <= sequences; ++o) {
+        const auto& head = heads[static_cast<std::size_t>(o - 1)];
+        text += std::to_string(o) + "\t";
+        if (head.size() == 2 && head[1].rfind(' ') != std::string_view::npos)
+            text += std::to_string(plain(head[1].substr(head[1].rfind(' ') + 1)));
+        text += "\t";
+        if (!head.empty())
+            text += head[0];
+        text += "\t";
+        if (head.size() == 2)
+            text += head[1];
+        text += end;
+    }
+    return text;
+}
+
 std::string_view expected_verdict(std::string_view text) {
     if (text.size() >= 2048)
         return "rangepick: string length of argument is too large, aborted";
@@ -269,6 +305,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     std::vector<std::int64_t> ordinal = ordinals(lines);
     const std::int64_t sequences =
         lines.empty() ? 1 : ordinal.back() + (is_separator_at(lines, lines.size() - 1) ? 1 : 0);
+
+    {
+        const std::vector<std::string_view> list_args = {"-l", "-"};
+        seq::MemoryRun listed =
+            seq::run_in_memory(rangepick::run, "rangepick", list_args, content, {}, chunk);
+        FUZZ_CHECK(listed.status == 0 && listed.err.empty(), "the listing failed");
+        FUZZ_CHECK(listed.out == listing(lines, sequences), "the listing names the wrong lines");
+    }
 
     InputFile file(content);
     // Title lines without a space are reported on every lookup.

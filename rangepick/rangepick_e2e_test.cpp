@@ -693,10 +693,12 @@ TEST(RangepickOutputs, AFailedSplitKeepsTheOldFiles) {
         TempDir dir;
         old_run(dir, big);
         // strace says where it found a relative path; that is not the
-        // program's to say.
+        // program's to say. The leak check of a sanitizer build cannot work
+        // under a tracer.
         std::string command =
             "rangepick=(" + testing_support::shell_command("rangepick") + "); " +
-            "traced() { strace -qq -o /dev/null \"$@\" 2>&1 >/dev/null | "
+            "traced() { ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" "
+            "strace -qq -o /dev/null \"$@\" 2>&1 >/dev/null | "
             "grep -v '^strace: Requested path' >&2; return ${PIPESTATUS[0]}; }; " +
             c.command;
         auto result =
