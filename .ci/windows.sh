@@ -46,6 +46,14 @@ if wineserver -p </dev/null >/dev/null 2>&1; then
 fi
 cmake/toolchains/wine-run.sh wineboot </dev/null >/dev/null 2>&1
 
+# The page that runs the programs in a web browser goes into the ZIP beside
+# bin/, when the web build has made it (CI builds it first).
+web_page=$PWD/build-web/sequence-suite.html
+if [ -f "$web_page" ]; then
+  cmake --preset windows -DSUITE_WEB_PAGE="$web_page" >/dev/null
+else
+  echo "no $web_page: the ZIP goes without the page (cmake --workflow --preset web makes it)"
+fi
 cmake --workflow --preset windows
 
 # The test discovery waits for the program that lists the tests, not for

@@ -27,6 +27,11 @@ windows_zip() {
               examples/club.txt examples/workshop.txt examples/sample.seq; do
     grep -q "^[^/]*/$path\$" <<<"$listing" || fail "the ZIP lacks $path"
   done
+  # The page that runs the programs in a web browser, when the build has one.
+  page=$(sed -n 's/^SUITE_WEB_PAGE:FILEPATH=//p' "$build/CMakeCache.txt")
+  if [ -n "$page" ]; then
+    grep -q "^[^/]*/$(basename "$page")\$" <<<"$listing" || fail "the ZIP lacks $(basename "$page")"
+  fi
   # Raw manual pages are of no use where there is no man to read them.
   ! grep -q '/share/' <<<"$listing" || fail "the ZIP holds share/: $(grep /share/ <<<"$listing")"
 
