@@ -75,6 +75,9 @@ endif()
 set(suite_readme_windows "${CMAKE_CURRENT_SOURCE_DIR}/packaging/README-windows.txt")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${suite_readme_windows}")
 file(READ "${suite_readme_windows}" suite_readme_text)
+# The values are put in first: the newline style of a configured file does
+# not reach the lines a value brings, which must end in CR LF too.
+string(CONFIGURE "${suite_readme_text}" suite_readme_text @ONLY)
 file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/README-windows.txt" CONTENT "${suite_readme_text}"
      @ONLY NEWLINE_STYLE CRLF)
 install(FILES "${CMAKE_BINARY_DIR}/README-windows.txt" README.md LICENSE DESTINATION .)
