@@ -390,14 +390,6 @@ class InFolder {
     InFolder& operator=(const InFolder&) = delete;
 
     const testing_support::TempDir& dir() const { return dir_; }
-    // The names in the folder, sorted.
-    std::vector<std::string> names() const {
-        std::vector<std::string> found;
-        for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
-            found.push_back(entry.path().filename().string());
-        std::sort(found.begin(), found.end());
-        return found;
-    }
 
   private:
     testing_support::TempDir dir_;
@@ -545,7 +537,7 @@ TEST(StandardStreams, SelectedSequencesGoToStandardOutput) {
         EXPECT_EQ(result.out, c.out) << c.name;
         EXPECT_EQ(result.err, c.err) << c.name;
         EXPECT_EQ(result.status, c.status) << c.name;
-        EXPECT_EQ(folder.names(), std::vector<std::string>{"in.seq"}) << c.name;
+        EXPECT_EQ(folder.dir().names(), std::vector<std::string>{"in.seq"}) << c.name;
     }
 }
 
@@ -656,7 +648,7 @@ void expect_faults(std::span<const FaultCase> cases) {
         folder.dir().write("in.seq", three);
         if (c.old_outputs)
             write_old_outputs(folder);
-        const std::vector<std::string> before = folder.names();
+        const std::vector<std::string> before = folder.dir().names();
         Faults::now = c.faults;
         seq::MemoryRun result =
             seq::run_in_memory(run_with_faults, "rangepick", c.args, {}, {}, 4096);
@@ -665,7 +657,7 @@ void expect_faults(std::span<const FaultCase> cases) {
         EXPECT_EQ(result.out, c.out) << c.name;
         if (c.status == 0)
             continue;
-        EXPECT_EQ(folder.names(), before) << c.name;
+        EXPECT_EQ(folder.dir().names(), before) << c.name;
         if (c.old_outputs) {
             EXPECT_EQ(folder.dir().read("00reader.txt"), "old selected\n") << c.name;
             EXPECT_EQ(folder.dir().read("0Xreader.txt"), "old others\n") << c.name;
@@ -772,7 +764,8 @@ TEST(Faults, AFailedSplitLeavesTheOldFiles) {
     seq::MemoryRun result = seq::run_in_memory(run_with_faults, "rangepick", args);
     EXPECT_TRUE(result.err.starts_with("rangepick: write error: 00reader.txt: ")) << result.err;
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(folder.names(), (std::vector<std::string>{"00reader.txt", "0Xreader.txt", "in.seq"}));
+    EXPECT_EQ(folder.dir().names(),
+              (std::vector<std::string>{"00reader.txt", "0Xreader.txt", "in.seq"}));
     EXPECT_EQ(folder.dir().read("00reader.txt"), "old selected\n");
     EXPECT_EQ(folder.dir().read("0Xreader.txt"), "old others\n");
 }
@@ -788,7 +781,8 @@ TEST(Faults, OutputsAreWrittenInPlaceWhereNoNewFileCanBeMade) {
     seq::MemoryRun result = seq::run_in_memory(run_with_faults, "rangepick", args);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(folder.names(), (std::vector<std::string>{"00reader.txt", "0Xreader.txt", "in.seq"}));
+    EXPECT_EQ(folder.dir().names(),
+              (std::vector<std::string>{"00reader.txt", "0Xreader.txt", "in.seq"}));
     EXPECT_EQ(folder.dir().read("00reader.txt"), "\nTue a\nT 2\nb2\n\f\nWed a\nT 3\nb3\n");
     EXPECT_EQ(folder.dir().read("0Xreader.txt"), "\nMon a\nT 1\nb1\n\f\n");
 }
