@@ -133,6 +133,16 @@ const char* find_last(const char* data, char byte, std::size_t size);
 std::ptrdiff_t copy(int from, int to, std::size_t length, bool& write_failed);
 } // namespace fallback
 
+// What the systems share of create_unique(): the names, `prefix`, six letters
+// and digits, then `suffix`, each tried with `create`, which makes a file
+// only where no file has the name, and fails with EEXIST where one has.
+// `process` sets this process's names apart from those of others that draw
+// names at the same moment. After 100 names taken, -1 with EEXIST.
+namespace shared {
+int create_unique(const std::string& prefix, const std::string& suffix, std::string& path,
+                  std::uint64_t process, int (*create)(const std::string& path));
+} // namespace shared
+
 // The system's own spelling of a request for a program's help, beside
 // --help: "/?" on Windows, where programs answer it; empty where there is
 // none. As the only argument it is never taken as a wildcard pattern.
