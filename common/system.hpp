@@ -113,6 +113,10 @@ inline constexpr std::string_view shrank_message =
 void remove_at_abnormal_end(const std::string& path);
 // The file was put in place or removed: nothing more to do for it.
 void forget_at_abnormal_end(const std::string& path);
+// Removes the files named to remove_at_abnormal_end() at once, for a run
+// that is about to end in a way no handler sees: so short of memory that the
+// runtime gives up.
+void remove_files_now();
 
 // Copies up to `length` bytes from the offset of `from` to that of `to`,
 // inside the system where it can. Returns the count, 0 at the end of `from`,

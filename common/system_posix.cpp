@@ -265,6 +265,10 @@ void forget_at_abnormal_end(const std::string& path) {
     }
 }
 
+void remove_files_now() {
+    remove_guarded();
+}
+
 std::ptrdiff_t copy(int from, int to, std::size_t length, bool& write_failed) {
     write_failed = false;
 #if SUITE_LINUX_CALLS

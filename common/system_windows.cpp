@@ -745,6 +745,10 @@ void forget_at_abnormal_end(const std::string& path) {
     }
 }
 
+void remove_files_now() {
+    remove_guarded();
+}
+
 const char* find_last(const char* data, char byte, std::size_t size) {
     return fallback::find_last(data, byte, size);
 }
