@@ -239,8 +239,8 @@ CopyCounts copy_sequences(seq::LineReader& in, seq::Writer& selected, seq::Write
 // what it held, and the temporary file is removed when the output goes
 // unfinished. An output that is a symbolic link, a file with more than one
 // name, something other than a file (a device), or a file in a folder where
-// no new file can be made, is emptied and written in place, through its
-// name.
+// no new file can be made, is written in place, through its name, and
+// emptied only once every output of the split is open.
 class OutputFile {
   public:
     OutputFile(const char* name, const FileCalls& calls, seq::Messages& err)
@@ -251,6 +251,9 @@ class OutputFile {
 
     // False after "can't open file: NAME".
     bool open();
+    // Empties an output written in place that is a file, for the split to
+    // fill; false after "can't open file: NAME".
+    bool empty_in_place();
     seq::Writer& out() { return *writer_; }
     // Writes out what is buffered and closes the file; false after the
     // message.
@@ -262,13 +265,14 @@ class OutputFile {
     bool put_in_place();
 
   private:
-    bool write_in_place(int fd);
+    void write_in_place(int fd);
     void discard();
 
     const char* name_;
     FileCalls calls_;
     seq::Messages& err_;
     std::string temporary_; // empty when written in place
+    int in_place_ = -1;     // the file written in place, held by the writer
     std::optional<seq::Writer> writer_;
 };
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <span>
 #include <string>
 #include <vector>
@@ -785,6 +786,50 @@ TEST(Faults, OutputsAreWrittenInPlaceWhereNoNewFileCanBeMade) {
               (std::vector<std::string>{"00reader.txt", "0Xreader.txt", "in.seq"}));
     EXPECT_EQ(folder.dir().read("00reader.txt"), "\nTue a\nT 2\nb2\n\f\nWed a\nT 3\nb3\n");
     EXPECT_EQ(folder.dir().read("0Xreader.txt"), "\nMon a\nT 1\nb1\n\f\n");
+}
+
+// An output written in place keeps what it held until the other output is
+// open too: a run that cannot open the other one leaves it as it was.
+TEST(Faults, AnOutputWrittenInPlaceKeepsItsContentWhenTheOtherCannotBeOpened) {
+    struct Case {
+        const char* name;
+        bool symbolic; // 00reader.txt is a symbolic link to kept/selected
+        bool hard;     // ... or a second name of it
+        Faults faults;
+    };
+    const Case cases[] = {
+        {"symbolic_link", true, false, {}},
+        {"second_name", false, true, {}},
+        {"no_new_file_possible", false, false, {.failing_creations = {1}}},
+    };
+    for (const Case& c : cases) {
+        if (c.symbolic && !testing_support::symbolic_links().available) {
+            std::cout << c.name << ": skipped, " << testing_support::symbolic_links().reason
+                      << "\n";
+            continue;
+        }
+        InFolder folder;
+        const testing_support::TempDir& dir = folder.dir();
+        dir.write("in.seq", three);
+        std::filesystem::create_directory(dir.file("kept"));
+        dir.write("kept/selected", "old selected\n");
+        if (c.symbolic)
+            std::filesystem::create_symlink("kept/selected", dir.file("00reader.txt"));
+        else if (c.hard)
+            std::filesystem::create_hard_link(dir.file("kept/selected"), dir.file("00reader.txt"));
+        else
+            dir.write("00reader.txt", "old selected\n");
+        std::filesystem::create_directory(dir.file("0Xreader.txt"));
+        Faults::now = c.faults;
+        std::vector<std::string_view> args = {"-q", "2,3", "in.seq"};
+        seq::MemoryRun result = seq::run_in_memory(run_with_faults, "rangepick", args);
+        EXPECT_EQ(result.err, "rangepick: can't open file: 0Xreader.txt\n") << c.name;
+        EXPECT_EQ(result.status, 1) << c.name;
+        EXPECT_EQ(dir.read("00reader.txt"), "old selected\n") << c.name;
+        EXPECT_EQ(dir.names(),
+                  (std::vector<std::string>{"00reader.txt", "0Xreader.txt", "in.seq", "kept"}))
+            << c.name;
+    }
 }
 
 } // namespace

@@ -218,27 +218,23 @@ void OutputFile::discard() {
     }
 }
 
-bool OutputFile::write_in_place(int fd) {
-    seq::sys::FileInfo info;
-    if (seq::sys::describe(fd, info) && info.regular && !seq::sys::truncate(fd)) {
-        seq::sys::close(fd);
-        err_.warn(std::string("can't open file: ") + name_);
-        return false;
-    }
+void OutputFile::write_in_place(int fd) {
+    in_place_ = fd;
     writer_.emplace(fd, true);
-    return true;
 }
 
 bool OutputFile::open() {
     const std::string name = name_;
     // A link leads to the file to write, even one that is not there yet.
     if (seq::sys::is_symbolic_link(name)) {
-        int fd = seq::sys::open_output(name);
+        int fd = seq::sys::open_existing_output(name);
+        if (fd < 0 && errno == ENOENT)
+            fd = seq::sys::open_output(name);
         if (fd < 0) {
             err_.warn("can't open file: " + name);
             return false;
         }
-        writer_.emplace(fd, true);
+        write_in_place(fd);
         return true;
     }
     // The file that is there must be one that could be written, as it
@@ -249,15 +245,19 @@ bool OutputFile::open() {
         return false;
     }
     seq::sys::FileInfo info;
-    if (old >= 0 && (!seq::sys::describe(old, info) || !info.regular || info.links > 1))
-        return write_in_place(old);
+    if (old >= 0 && (!seq::sys::describe(old, info) || !info.regular || info.links > 1)) {
+        write_in_place(old);
+        return true;
+    }
     int fd = calls_.create_unique(name + ".rangepick-", ".tmp", temporary_);
     if (fd < 0) {
         int error = errno;
         temporary_.clear();
         // No new file can be made beside it, but the old one can be written.
-        if (old >= 0 && (error == EACCES || error == EPERM))
-            return write_in_place(old);
+        if (old >= 0 && (error == EACCES || error == EPERM)) {
+            write_in_place(old);
+            return true;
+        }
         if (old >= 0)
             seq::sys::close(old);
         err_.warn("can't open file: " + name);
@@ -270,6 +270,15 @@ bool OutputFile::open() {
     }
     writer_.emplace(fd, true);
     return true;
+}
+
+bool OutputFile::empty_in_place() {
+    seq::sys::FileInfo info;
+    if (in_place_ < 0 || !seq::sys::describe(in_place_, info) || !info.regular ||
+        seq::sys::truncate(in_place_))
+        return true;
+    err_.warn(std::string("can't open file: ") + name_);
+    return false;
 }
 
 bool OutputFile::close() {
@@ -347,6 +356,9 @@ std::optional<CopyCounts> Split::route(Range range, bool count_to_end, Destinati
         return std::nullopt;
     others_.emplace(others_name, calls_, err);
     if (!others_->open())
+        return std::nullopt;
+    // An output written in place keeps what it held until both are open.
+    if (!selected_->empty_in_place() || !others_->empty_in_place())
         return std::nullopt;
     std::optional<CopyCounts> counts =
         route_to(range, count_to_end, &selected_->out(), &others_->out());
