@@ -258,14 +258,28 @@ class OutputFile {
     // Writes out what is buffered and closes the file; false after the
     // message.
     bool close();
+    // True while the output waits under its temporary name.
+    bool is_temporary() const { return !temporary_.empty(); }
     // False, after the message, when the file of the name could not be
     // replaced: another program holds it open, where that matters.
     bool replaceable() const;
-    // Puts the file in place; false after the message.
-    bool put_in_place();
+    // Puts the file in place; false after the message, the old file in
+    // place. With `keep`, the file it replaces is kept aside, under a
+    // temporary name beside it, for take_back() or drop_old().
+    bool put_in_place(bool keep = false);
+    // Undoes put_in_place() with `keep`: the old file goes back to its
+    // name, or, where there was none, the new one is removed. False after
+    // the message, which names the file the old one is still kept in.
+    bool take_back();
+    // Removes the old file kept aside: the new one stays.
+    void drop_old();
 
   private:
+    int create_beside(std::string& path);
     void write_in_place(int fd);
+    bool keep_old();
+    bool put_back_old();
+    void cannot_replace(int error) const;
     void discard();
 
     const char* name_;
@@ -274,6 +288,8 @@ class OutputFile {
     std::string temporary_; // empty when written in place
     int in_place_ = -1;     // the file written in place, held by the writer
     std::optional<seq::Writer> writer_;
+    bool keeping_ = false; // the old file is kept aside, or there was none
+    std::string kept_;     // where it is kept; empty when there was none
 };
 
 // Where the split sends the selected sequences.

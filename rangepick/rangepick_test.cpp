@@ -580,8 +580,9 @@ struct Faults {
     int changing_open = 0;
     std::vector<int> failing_creations = {}; // the temporary outputs that cannot be made
     int creations = 0;
-    bool unwritable_creations = false; // those that are made cannot be written
-    bool failing_replace = false;
+    bool unwritable_creations = false;      // those that are made cannot be written
+    std::vector<int> failing_replaces = {}; // the renames that fail, counted from 1
+    int replaces = 0;
 
     static Faults now;
     static int open_input(const std::string& path) {
@@ -610,7 +611,9 @@ struct Faults {
         return seq::sys::open_input(path);
     }
     static bool replace(const std::string& from, const std::string& to) {
-        if (now.failing_replace) {
+        ++now.replaces;
+        if (std::count(now.failing_replaces.begin(), now.failing_replaces.end(), now.replaces) >
+            0) {
             errno = EACCES;
             return false;
         }
@@ -747,11 +750,32 @@ TEST(Faults, AFailedSplitLeavesTheOldFiles) {
          false,
          "rangepick: can't open file: 0Xreader.txt\n",
          1},
-        {"first_output_not_put_in_place",
-         {.failing_replace = true},
+        // The renames at the end: the old 00reader.txt aside, the new one in
+        // its place, the new 0Xreader.txt in its place, and, should that
+        // fail, the old 00reader.txt back.
+        {"old_output_not_kept_aside",
+         {.failing_replaces = {1}},
          {"-q", "2,3", "in.seq"},
          true,
          "rangepick: can't replace 00reader.txt: " + denied + "\n",
+         1},
+        {"first_output_not_put_in_place",
+         {.failing_replaces = {2}},
+         {"-q", "2,3", "in.seq"},
+         true,
+         "rangepick: can't replace 00reader.txt: " + denied + "\n",
+         1},
+        {"second_output_not_put_in_place",
+         {.failing_replaces = {3}},
+         {"-q", "2,3", "in.seq"},
+         true,
+         "rangepick: can't replace 0Xreader.txt: " + denied + "\n",
+         1},
+        {"second_output_not_put_in_place_no_old_files",
+         {.failing_replaces = {3}},
+         {"-q", "2,3", "in.seq"},
+         false,
+         "rangepick: can't replace 0Xreader.txt: " + denied + "\n",
          1},
     };
     expect_faults(cases);
@@ -786,6 +810,28 @@ TEST(Faults, OutputsAreWrittenInPlaceWhereNoNewFileCanBeMade) {
               (std::vector<std::string>{"00reader.txt", "0Xreader.txt", "in.seq"}));
     EXPECT_EQ(folder.dir().read("00reader.txt"), "\nTue a\nT 2\nb2\n\f\nWed a\nT 3\nb3\n");
     EXPECT_EQ(folder.dir().read("0Xreader.txt"), "\nMon a\nT 1\nb1\n\f\n");
+}
+
+// Should the old 00reader.txt not go back either, it is left whole under
+// the name it was kept by, which the message gives.
+TEST(Faults, AnOldOutputThatCannotGoBackIsKept) {
+    InFolder folder;
+    folder.dir().write("in.seq", three);
+    write_old_outputs(folder);
+    Faults::now = {.failing_replaces = {3, 4}};
+    std::vector<std::string_view> args = {"-q", "2,3", "in.seq"};
+    seq::MemoryRun result = seq::run_in_memory(run_with_faults, "rangepick", args);
+    EXPECT_EQ(result.status, 1);
+    const std::vector<std::string> names = folder.dir().names();
+    ASSERT_EQ(names.size(), 4u);
+    const std::string& kept = names[1];
+    EXPECT_TRUE(kept.starts_with("00reader.txt.rangepick-") && kept.ends_with(".tmp")) << kept;
+    const std::string denied = seq::sys::error_text(EACCES);
+    EXPECT_EQ(result.err, "rangepick: can't replace 0Xreader.txt: " + denied +
+                              "\nrangepick: can't put back 00reader.txt: " + denied +
+                              "; the old file is " + kept + "\n");
+    EXPECT_EQ(folder.dir().read(kept), "old selected\n");
+    EXPECT_EQ(folder.dir().read("0Xreader.txt"), "old others\n");
 }
 
 // An output written in place keeps what it held until the other output is
