@@ -99,6 +99,7 @@ class Input {
     void report_changed() const { err_.warn(name_ + " changed between its readings, aborted"); }
 
   private:
+    template <class Fill> PassResult make_copy(Fill fill);
     PassResult copy_once(int fd);
     PassResult copy_standard_input();
     PassResult copy_failed(int error) const;
