@@ -2,8 +2,10 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <span>
 #include <string>
 #include <vector>
 #ifdef _WIN32
@@ -636,6 +638,40 @@ TEST(PlainNumber, IntVersionClampsToTheIntRange) {
     EXPECT_EQ(seq::plain_int("-2147483649"), INT_MIN);
     EXPECT_EQ(seq::plain_int("99999999999999999999"), INT_MAX);
     EXPECT_EQ(seq::plain_int("-40"), -40);
+}
+
+#if GTEST_HAS_DEATH_TEST
+// The file of the test below, in the folder the test runs in, where a process
+// that GoogleTest starts afresh for a piece of the test finds it too.
+constexpr const char* half_written = "common_test-half-written.tmp";
+
+// A program that the runtime gives up on while it fills a file under a
+// temporary name: it ends the program through std::terminate with no
+// exception, as when it cannot make the one that would report a shortage of
+// memory.
+int give_up_while_writing(std::span<const std::string_view>, const seq::Environment&,
+                          seq::Streams&) {
+    seq::sys::remove_at_abnormal_end(half_written);
+    std::terminate();
+}
+#endif
+
+// A run so short of memory that the runtime gives up still removes the files
+// it was filling under temporary names, and ends with the one line and
+// status 1.
+TEST(ProgramDeathTest, AGiveUpForWantOfMemoryRemovesTheTemporaryFiles) {
+#if !GTEST_HAS_DEATH_TEST
+    GTEST_SKIP() << "GoogleTest cannot run a piece of a test as a process of its own here";
+#else
+    testing_support::write_file(half_written, "half written\n");
+    char name[] = "tallyup";
+    char* argv[] = {name, nullptr};
+    EXPECT_EXIT(seq::main(1, argv, "tallyup", give_up_while_writing), ::testing::ExitedWithCode(1),
+                "tallyup: out of memory");
+    EXPECT_FALSE(std::filesystem::exists(half_written));
+    std::error_code ignored;
+    std::filesystem::remove(half_written, ignored);
+#endif
 }
 
 } // namespace

@@ -80,8 +80,9 @@ class LineReader {
 
     // Yields the bytes that follow those handed out so far, as many as are at
     // hand (a window of a mapped file, or what one read brings), ending
-    // anywhere, inside a line too. For a program that needs no lines; it is
-    // not mixed with next() and next_lines().
+    // anywhere, inside a line too. For a program that needs no lines, or
+    // no more: it may take over from next() and next_lines(), but no line
+    // is asked for after it.
     bool next_block(std::string_view& bytes);
 
     // The errno of a failed read, `input_shrank`, or 0 when the input

@@ -6,7 +6,8 @@
 
 namespace seq {
 
-NamedInput::NamedInput(std::string_view name, LineReader& standard_input, std::size_t block)
+NamedInput::NamedInput(std::string_view name, LineReader& standard_input, std::size_t block,
+                       std::size_t window)
     : name_(name) {
     if (names_standard_input(name)) {
         standard_ = true;
@@ -18,7 +19,7 @@ NamedInput::NamedInput(std::string_view name, LineReader& standard_input, std::s
         open_error_ = errno;
         return;
     }
-    reader_ = &file_.emplace(fd_, block);
+    reader_ = &file_.emplace(fd_, block, window);
 }
 
 int NamedInput::close() {

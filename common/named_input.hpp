@@ -25,9 +25,11 @@ inline bool names_standard_input(std::string_view name) {
 class NamedInput {
   public:
     // `standard_input` is the program's (seq::Streams::in); `block` is the
-    // size of a read from a file.
+    // size of a read from a file, `window` that of a window of one that is
+    // mapped.
     NamedInput(std::string_view name, LineReader& standard_input,
-               std::size_t block = LineReader::default_block);
+               std::size_t block = LineReader::default_block,
+               std::size_t window = LineReader::default_window);
     ~NamedInput() { (void)close(); }
     NamedInput(const NamedInput&) = delete;
     NamedInput& operator=(const NamedInput&) = delete;

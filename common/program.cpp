@@ -127,11 +127,14 @@ int run_with_streams(int argc, char** argv, const char* name, Program run, MainO
 // reports it, the runtime ends the program through std::terminate, with no
 // exception active. The suite throws nothing else that could get there, so
 // that too is running out of memory; anything else ends as it would have.
+// The program ends at once, with no unwinding, so the files it was filling
+// under temporary names go here.
 std::terminate_handler default_terminate = nullptr;
 
 [[noreturn]] void on_terminate() {
     if (!std::current_exception()) {
         report_out_of_memory();
+        sys::remove_files_now();
         std::_Exit(1);
     }
     if (default_terminate != nullptr)

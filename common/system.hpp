@@ -113,6 +113,10 @@ inline constexpr std::string_view shrank_message =
 void remove_at_abnormal_end(const std::string& path);
 // The file was put in place or removed: nothing more to do for it.
 void forget_at_abnormal_end(const std::string& path);
+// Removes the files named to remove_at_abnormal_end() at once, for a run
+// that is about to end in a way no handler sees: so short of memory that the
+// runtime gives up.
+void remove_files_now();
 
 // Copies up to `length` bytes from the offset of `from` to that of `to`,
 // inside the system where it can. Returns the count, 0 at the end of `from`,
@@ -132,6 +136,16 @@ namespace fallback {
 const char* find_last(const char* data, char byte, std::size_t size);
 std::ptrdiff_t copy(int from, int to, std::size_t length, bool& write_failed);
 } // namespace fallback
+
+// What the systems share of create_unique(): the names, `prefix`, six letters
+// and digits, then `suffix`, each tried with `create`, which makes a file
+// only where no file has the name, and fails with EEXIST where one has.
+// `process` sets this process's names apart from those of others that draw
+// names at the same moment. After 100 names taken, -1 with EEXIST.
+namespace shared {
+int create_unique(const std::string& prefix, const std::string& suffix, std::string& path,
+                  std::uint64_t process, int (*create)(const std::string& path));
+} // namespace shared
 
 // The system's own spelling of a request for a program's help, beside
 // --help: "/?" on Windows, where programs answer it; empty where there is

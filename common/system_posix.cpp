@@ -9,7 +9,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -93,31 +92,10 @@ bool truncate(int fd) {
 }
 
 int create_unique(const std::string& prefix, const std::string& suffix, std::string& path) {
-    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    static std::uint64_t state = 0;
-    if (state == 0) {
-        timespec now{};
-        ::clock_gettime(CLOCK_REALTIME, &now);
-        state = ((static_cast<std::uint64_t>(::getpid()) << 32) ^
-                 static_cast<std::uint64_t>(now.tv_nsec) ^
-                 (static_cast<std::uint64_t>(now.tv_sec) << 20) ^ 0x9e3779b97f4a7c15u) |
-                1;
-    }
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        path = prefix;
-        for (int i = 0; i < 6; ++i) {
-            // xorshift64: enough to make a name that no other run picks.
-            state ^= state << 13;
-            state ^= state >> 7;
-            state ^= state << 17;
-            path += letters[state % (sizeof letters - 1)];
-        }
-        path += suffix;
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
+    return shared::create_unique(
+        prefix, suffix, path, static_cast<std::uint64_t>(::getpid()), [](const std::string& name) {
+            return ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        });
 }
 
 bool keep_permissions(int from, int to) {
@@ -285,6 +263,10 @@ void forget_at_abnormal_end(const std::string& path) {
             return;
         }
     }
+}
+
+void remove_files_now() {
+    remove_guarded();
 }
 
 std::ptrdiff_t copy(int from, int to, std::size_t length, bool& write_failed) {

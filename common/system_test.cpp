@@ -2,10 +2,12 @@
 // versions that the other systems use: both are held to the same cases in
 // every build, so a portable build runs what was tested here.
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 #include "run_program.hpp"
 #include "system.hpp"
@@ -152,6 +154,72 @@ TEST(SystemCopy, TellsAFailedReadFromAFailedWrite) {
         sys::close(from);
         sys::close(to);
     }
+}
+
+// The names tried for a new file, and how a try goes: a name that is taken
+// makes the next try, any other failure ends them.
+struct Tries {
+    std::vector<std::string> names;
+    int taken = 0;   // the first tries find their name taken
+    int refusal = 0; // then a try fails with this errno, if not 0
+    static Tries now;
+    static int create(const std::string& path) {
+        now.names.push_back(path);
+        errno = static_cast<int>(now.names.size()) <= now.taken ? EEXIST : now.refusal;
+        return errno == 0 ? 7 : -1;
+    }
+};
+Tries Tries::now;
+
+TEST(SystemUniqueNames, TriesFreshNamesWhileTheyAreTaken) {
+    struct Case {
+        const char* name;
+        int taken;
+        int refusal;
+        int fd;
+        int error;
+        std::size_t tries;
+    };
+    const Case cases[] = {
+        {"first_free", 0, 0, 7, 0, 1},
+        {"three_taken", 3, 0, 7, 0, 4},
+        {"refused", 1, EACCES, -1, EACCES, 2},
+        {"all_taken", 1000, 0, -1, EEXIST, 100},
+    };
+    for (const Case& c : cases) {
+        Tries::now = {.names = {}, .taken = c.taken, .refusal = c.refusal};
+        std::string path;
+        errno = 0;
+        EXPECT_EQ(sys::shared::create_unique("out.txt.", ".tmp", path, 42, Tries::create), c.fd)
+            << c.name;
+        if (c.fd < 0) {
+            EXPECT_EQ(errno, c.error) << c.name;
+        }
+        ASSERT_EQ(Tries::now.names.size(), c.tries) << c.name;
+        EXPECT_EQ(path, Tries::now.names.back()) << c.name;
+        for (const std::string& name : Tries::now.names) {
+            ASSERT_EQ(name.size(), 18u) << name;
+            EXPECT_TRUE(name.starts_with("out.txt.") && name.ends_with(".tmp")) << name;
+            EXPECT_EQ(name.substr(8, 6).find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789"),
+                      std::string::npos)
+                << name;
+        }
+        std::vector<std::string> sorted = Tries::now.names;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << c.name;
+    }
+    // The system's own call makes the file, under a name no other file had.
+    testing_support::TempDir dir;
+    std::string first, second;
+    int a = sys::create_unique(dir.file("out."), ".tmp", first);
+    int b = sys::create_unique(dir.file("out."), ".tmp", second);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(dir.exists(first.substr(dir.path().size() + 1)));
+    EXPECT_TRUE(dir.exists(second.substr(dir.path().size() + 1)));
+    sys::close(a);
+    sys::close(b);
 }
 
 } // namespace

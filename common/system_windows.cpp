@@ -135,6 +135,26 @@ int descriptor_for(HANDLE handle, int flags) {
     return fd;
 }
 
+// Opens a file for writing, as `creation` says: made or emptied, opened as
+// it is, or made only where there is none (failing with EEXIST where there
+// is). Others may read, write and delete it meanwhile: a run that ends
+// abnormally removes a file of its own so, before its handles close.
+int open_for_writing(const std::string& path, DWORD creation) {
+    std::wstring name = to_wide(path);
+    if (names_directory(name)) {
+        errno = creation == CREATE_NEW ? EEXIST : EISDIR;
+        return -1;
+    }
+    HANDLE handle = ::CreateFileW(name.c_str(), GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  creation, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        fail_with(::GetLastError());
+        return -1;
+    }
+    return descriptor_for(handle, _O_WRONLY);
+}
+
 bool describe_handle(HANDLE handle, FileInfo& info) {
     info = FileInfo{};
     DWORD type = ::GetFileType(handle);
@@ -398,35 +418,11 @@ int open_input(const std::string& path) {
 }
 
 int open_output(const std::string& path) {
-    std::wstring name = to_wide(path);
-    if (names_directory(name)) {
-        errno = EISDIR;
-        return -1;
-    }
-    HANDLE handle = ::CreateFileW(name.c_str(), GENERIC_WRITE,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        fail_with(::GetLastError());
-        return -1;
-    }
-    return descriptor_for(handle, _O_WRONLY);
+    return open_for_writing(path, CREATE_ALWAYS);
 }
 
 int open_existing_output(const std::string& path) {
-    std::wstring name = to_wide(path);
-    if (names_directory(name)) {
-        errno = EISDIR;
-        return -1;
-    }
-    HANDLE handle = ::CreateFileW(name.c_str(), GENERIC_WRITE,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        fail_with(::GetLastError());
-        return -1;
-    }
-    return descriptor_for(handle, _O_WRONLY);
+    return open_for_writing(path, OPEN_EXISTING);
 }
 
 bool truncate(int fd) {
@@ -442,41 +438,9 @@ bool truncate(int fd) {
 }
 
 int create_unique(const std::string& prefix, const std::string& suffix, std::string& path) {
-    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    static std::uint64_t state = 0;
-    if (state == 0) {
-        LARGE_INTEGER now{};
-        ::QueryPerformanceCounter(&now);
-        state =
-            ((static_cast<std::uint64_t>(::GetCurrentProcessId()) << 32) ^
-             static_cast<std::uint64_t>(now.QuadPart) ^ ::GetTickCount64() ^ 0x9e3779b97f4a7c15u) |
-            1;
-    }
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        path = prefix;
-        for (int i = 0; i < 6; ++i) {
-            // xorshift64: enough to make a name that no other run picks.
-            state ^= state << 13;
-            state ^= state >> 7;
-            state ^= state << 17;
-            path += letters[state % (sizeof letters - 1)];
-        }
-        path += suffix;
-        // Others may delete it while it is open: a run that ends abnormally
-        // removes it so, before its handles close.
-        HANDLE handle = ::CreateFileW(to_wide(path).c_str(), GENERIC_WRITE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (handle != INVALID_HANDLE_VALUE)
-            return descriptor_for(handle, _O_WRONLY);
-        DWORD error = ::GetLastError();
-        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
-            fail_with(error);
-            return -1;
-        }
-    }
-    errno = EEXIST;
-    return -1;
+    return shared::create_unique(
+        prefix, suffix, path, ::GetCurrentProcessId(),
+        [](const std::string& name) { return open_for_writing(name, CREATE_NEW); });
 }
 
 bool keep_permissions(int, int) {
@@ -779,6 +743,10 @@ void forget_at_abnormal_end(const std::string& path) {
             return;
         }
     }
+}
+
+void remove_files_now() {
+    remove_guarded();
 }
 
 const char* find_last(const char* data, char byte, std::size_t size) {

@@ -24,14 +24,10 @@ inline constexpr std::size_t head_length = 9;
 // True when `head`, the first bytes of a file, starts like a sequence file.
 bool is_sequence_head(std::string_view head);
 
-// Reads the first bytes of the open file `fd` and tells whether it is a
-// sequence file. A file that cannot be read is not one.
-bool is_sequence_file(int fd);
-
-// The same test on the first bytes that `in` hands out, for standard input:
-// it reads on from where the reader stands, and no further than the blocks
-// that hold those bytes.
-bool is_sequence_input(seq::LineReader& in);
+// Reads the first bytes that `in` hands out, from where it stands, and tells
+// whether they start like a sequence file; it reads no further than the
+// blocks that hold them. An input that cannot be read is not one.
+bool is_sequence_file(seq::LineReader& in);
 
 inline constexpr std::string_view heading = "Following files are sequence file(s)\n";
 

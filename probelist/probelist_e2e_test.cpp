@@ -136,4 +136,24 @@ TEST(ProbelistRun, ADashIsStandardInput) {
     }
 }
 
+// Only the first bytes of a file decide, and only they are read: an endless
+// input without a newline, named or on standard input, is no sequence file,
+// and is never read whole, under a limit on memory far below what that would
+// take.
+TEST(ProbelistRun, ReadsOnlyTheFirstBytesOfAnEndlessInput) {
+    SUITE_REQUIRE(testing_support::memory_limit());
+    const Case cases[] = {
+        {"named", {"/dev/zero"}, "", 1},
+        {"standard_input", {"-"}, "", 1},
+    };
+    for (const Case& c : cases) {
+        auto result =
+            run_program(program_path("probelist"),
+                        {.args = c.args, .stdin_path = "/dev/zero", .memory_limit = 400u << 20});
+        EXPECT_EQ(result.out, c.out) << c.name;
+        EXPECT_EQ(result.err, "") << c.name;
+        EXPECT_EQ(result.status, c.status) << c.name;
+    }
+}
+
 } // namespace

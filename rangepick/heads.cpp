@@ -44,8 +44,7 @@ bool SequenceHeads::next(SequenceHead& head) {
             // line it closes it at once: sequence 1 is then empty.
             first_ = false;
             pos_ = end;
-            if (!seq::end_of(line).empty())
-                first_line_end_ = seq::end_of(line);
+            first_line_end_ = seq::LineEnds().of(line);
             if (seq::is_separator_line(seq::past_byte_order_mark(line))) {
                 take(head);
                 ++ordinal_;

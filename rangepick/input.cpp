@@ -66,64 +66,58 @@ PassResult Input::copy_failed(int error) const {
     return PassResult::failed;
 }
 
-PassResult Input::copy_once(int fd) {
+// Makes the temporary copy: `fill` writes the input into the file it is
+// given, reporting what goes wrong; the copy is then read from its start.
+template <class Fill> PassResult Input::make_copy(Fill fill) {
     int copy = seq::sys::open_temporary();
     if (copy < 0)
         return copy_failed(errno);
-    for (;;) {
-        bool write_failed = false;
-        std::ptrdiff_t n = seq::sys::copy(fd, copy, 1 << 20, write_failed);
-        if (n == 0)
-            break;
-        if (n < 0) {
-            int error = errno;
-            seq::sys::close(copy);
-            if (write_failed)
-                return copy_failed(error);
-            report_read_error(error);
-            return PassResult::failed;
-        }
-    }
-    if (!seq::sys::seek(copy, 0)) {
-        int error = errno;
+    PassResult filled = fill(copy);
+    if (filled == PassResult::ok && !seq::sys::seek(copy, 0))
+        filled = copy_failed(errno);
+    if (filled != PassResult::ok) {
         seq::sys::close(copy);
-        return copy_failed(error);
+        return filled;
     }
     copy_ = copy;
     return PassResult::ok;
 }
 
+PassResult Input::copy_once(int fd) {
+    return make_copy([&](int copy) {
+        for (;;) {
+            bool write_failed = false;
+            std::ptrdiff_t n = seq::sys::copy(fd, copy, 1 << 20, write_failed);
+            if (n == 0)
+                return PassResult::ok;
+            if (n < 0 && write_failed)
+                return copy_failed(errno);
+            if (n < 0) {
+                report_read_error(errno);
+                return PassResult::failed;
+            }
+        }
+    });
+}
+
 // Standard input is read through the program's own reader, which may not
-// read a descriptor at all (a test's input in memory): it is copied line by
-// line.
+// read a descriptor at all (a test's input in memory): it is copied block by
+// block, as the reader hands its bytes out, from wherever it stands.
 PassResult Input::copy_standard_input() {
-    int copy = seq::sys::open_temporary();
-    if (copy < 0)
-        return copy_failed(errno);
-    bool written = false;
-    {
+    return make_copy([&](int copy) {
         seq::Writer out(copy);
-        std::string_view lines;
-        while (options_.standard_input->next_lines(lines))
-            out.put(lines);
-        written = out.flush();
+        std::string_view bytes;
+        while (options_.standard_input->next_block(bytes))
+            out.put(bytes);
+        bool written = out.flush();
         if (int error = options_.standard_input->error(); error != 0) {
-            seq::sys::close(copy);
             report_read_error(error);
             return PassResult::failed;
         }
-        if (!written) {
-            seq::sys::close(copy);
+        if (!written)
             return copy_failed(out.error());
-        }
-    }
-    if (!seq::sys::seek(copy, 0)) {
-        int error = errno;
-        seq::sys::close(copy);
-        return copy_failed(error);
-    }
-    copy_ = copy;
-    return PassResult::ok;
+        return PassResult::ok;
+    });
 }
 
 void Input::done(int fd) {

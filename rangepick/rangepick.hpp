@@ -99,6 +99,7 @@ class Input {
     void report_changed() const { err_.warn(name_ + " changed between its readings, aborted"); }
 
   private:
+    template <class Fill> PassResult make_copy(Fill fill);
     PassResult copy_once(int fd);
     PassResult copy_standard_input();
     PassResult copy_failed(int error) const;
@@ -239,8 +240,8 @@ CopyCounts copy_sequences(seq::LineReader& in, seq::Writer& selected, seq::Write
 // what it held, and the temporary file is removed when the output goes
 // unfinished. An output that is a symbolic link, a file with more than one
 // name, something other than a file (a device), or a file in a folder where
-// no new file can be made, is emptied and written in place, through its
-// name.
+// no new file can be made, is written in place, through its name, and
+// emptied only once every output of the split is open.
 class OutputFile {
   public:
     OutputFile(const char* name, const FileCalls& calls, seq::Messages& err)
@@ -251,25 +252,45 @@ class OutputFile {
 
     // False after "can't open file: NAME".
     bool open();
+    // Empties an output written in place that is a file, for the split to
+    // fill; false after "can't open file: NAME".
+    bool empty_in_place();
     seq::Writer& out() { return *writer_; }
     // Writes out what is buffered and closes the file; false after the
     // message.
     bool close();
+    // True while the output waits under its temporary name.
+    bool is_temporary() const { return !temporary_.empty(); }
     // False, after the message, when the file of the name could not be
     // replaced: another program holds it open, where that matters.
     bool replaceable() const;
-    // Puts the file in place; false after the message.
-    bool put_in_place();
+    // Puts the file in place; false after the message, the old file in
+    // place. With `keep`, the file it replaces is kept aside, under a
+    // temporary name beside it, for take_back() or drop_old().
+    bool put_in_place(bool keep = false);
+    // Undoes put_in_place() with `keep`: the old file goes back to its
+    // name, or, where there was none, the new one is removed. False after
+    // the message, which names the file the old one is still kept in.
+    bool take_back();
+    // Removes the old file kept aside: the new one stays.
+    void drop_old();
 
   private:
-    bool write_in_place(int fd);
+    int create_beside(std::string& path);
+    void write_in_place(int fd);
+    bool keep_old();
+    bool put_back_old();
+    void cannot_replace(int error) const;
     void discard();
 
     const char* name_;
     FileCalls calls_;
     seq::Messages& err_;
     std::string temporary_; // empty when written in place
+    int in_place_ = -1;     // the file written in place, held by the writer
     std::optional<seq::Writer> writer_;
+    bool keeping_ = false; // the old file is kept aside, or there was none
+    std::string kept_;     // where it is kept; empty when there was none
 };
 
 // Where the split sends the selected sequences.

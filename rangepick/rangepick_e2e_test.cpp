@@ -536,15 +536,6 @@ TEST(RangepickFaults, AFailedWriteIsReported) {
     EXPECT_EQ(result.status, 1);
 }
 
-// The names in a folder, sorted.
-std::vector<std::string> names_in(const TempDir& dir) {
-    std::vector<std::string> found;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-        found.push_back(entry.path().filename().string());
-    std::sort(found.begin(), found.end());
-    return found;
-}
-
 // The option c, the listing and "-" through the program itself: standard
 // output carries the selected sequences or the listing, no file is made,
 // and a failure leaves standard output empty.
@@ -580,7 +571,7 @@ TEST(RangepickStreams, StandardOutputAndStandardInput) {
         EXPECT_EQ(result.out, c.out) << c.name;
         EXPECT_EQ(result.err, c.err) << c.name;
         EXPECT_EQ(result.status, c.status) << c.name;
-        EXPECT_EQ(names_in(dir), std::vector<std::string>{"in.seq"}) << c.name;
+        EXPECT_EQ(dir.names(), std::vector<std::string>{"in.seq"}) << c.name;
     }
 }
 
@@ -596,7 +587,7 @@ TEST(RangepickStreams, StandardInputIsNamedByADash) {
     EXPECT_EQ(result.err,
               "rangepick: can't make a temporary copy of -: No such file or directory\n");
     EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(names_in(dir).empty());
+    EXPECT_TRUE(dir.names().empty());
 }
 
 const std::string old_selected = "old selected\n";
@@ -627,7 +618,7 @@ TEST(RangepickOutputs, ASplitReplacesBothFiles) {
     EXPECT_EQ(dir.read("0Xreader.txt"), seq1 + "\f\n" + seq3);
     EXPECT_EQ(fs::status(dir.file("00reader.txt")).permissions(), selected_perms);
     EXPECT_EQ(fs::status(dir.file("0Xreader.txt")).permissions(), others_perms);
-    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"00reader.txt", "0Xreader.txt", "in.seq"}));
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"00reader.txt", "0Xreader.txt", "in.seq"}));
 }
 
 // An output that cannot be made, after the other was opened: both files
@@ -638,12 +629,12 @@ TEST(RangepickOutputs, AnOutputThatCannotBeMadeKeepsTheOther) {
         old_run(dir);
         std::filesystem::remove(dir.file(blocked));
         std::filesystem::create_directory(dir.file(blocked));
-        const std::vector<std::string> before = names_in(dir);
+        const std::vector<std::string> before = dir.names();
         auto result = testing_support::run_program(testing_support::program_path("rangepick"),
                                                    {.args = {"2,2", "in.seq"}, .cwd = dir.path()});
         EXPECT_EQ(result.err, std::string("rangepick: can't open file: ") + blocked + "\n");
         EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(names_in(dir), before) << blocked;
+        EXPECT_EQ(dir.names(), before) << blocked;
         const std::string other =
             blocked == std::string("00reader.txt") ? "0Xreader.txt" : "00reader.txt";
         EXPECT_EQ(dir.read(other), other == "00reader.txt" ? old_selected : old_others) << blocked;
@@ -707,7 +698,7 @@ TEST(RangepickOutputs, AFailedSplitKeepsTheOldFiles) {
             testing_support::run_program("/bin/bash", {.args = {"-c", command}, .cwd = dir.path()});
         EXPECT_EQ(result.err, c.err) << c.name;
         EXPECT_EQ(result.status, 1) << c.name;
-        std::vector<std::string> names = names_in(dir);
+        std::vector<std::string> names = dir.names();
         std::erase(names, "fifo");
         EXPECT_EQ(names, (std::vector<std::string>{"00reader.txt", "0Xreader.txt", "in.seq"}))
             << c.name;
@@ -744,7 +735,7 @@ TEST(RangepickOutputs, LinksAreWrittenThrough) {
         EXPECT_TRUE(std::filesystem::is_symlink(dir.file("00reader.txt")));
         EXPECT_EQ(dir.read("kept/selected"), "\n" + seq2);
     }
-    EXPECT_EQ(names_in(dir),
+    EXPECT_EQ(dir.names(),
               (std::vector<std::string>{"00reader.txt", "0Xreader.txt", "in.seq", "kept"}));
 }
 
@@ -782,7 +773,7 @@ TEST(RangepickOutputs, AnInterruptedSplitLeavesTheOldFiles) {
         EXPECT_EQ(result.out, std::to_string(status) + "\n00reader.txt\n0Xreader.txt\n") << signal;
         EXPECT_EQ(dir.read("00reader.txt"), old_selected) << signal;
         EXPECT_EQ(dir.read("0Xreader.txt"), old_others) << signal;
-        std::vector<std::string> left = names_in(dir);
+        std::vector<std::string> left = dir.names();
         std::erase(left, "00reader.txt");
         std::erase(left, "0Xreader.txt");
         std::erase(left, "in.seq");

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <span>
 #include <string>
 #include <vector>
@@ -390,14 +391,6 @@ class InFolder {
     InFolder& operator=(const InFolder&) = delete;
 
     const testing_support::TempDir& dir() const { return dir_; }
-    // The names in the folder, sorted.
-    std::vector<std::string> names() const {
-        std::vector<std::string> found;
-        for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
-            found.push_back(entry.path().filename().string());
-        std::sort(found.begin(), found.end());
-        return found;
-    }
 
   private:
     testing_support::TempDir dir_;
@@ -545,7 +538,7 @@ TEST(StandardStreams, SelectedSequencesGoToStandardOutput) {
         EXPECT_EQ(result.out, c.out) << c.name;
         EXPECT_EQ(result.err, c.err) << c.name;
         EXPECT_EQ(result.status, c.status) << c.name;
-        EXPECT_EQ(folder.names(), std::vector<std::string>{"in.seq"}) << c.name;
+        EXPECT_EQ(folder.dir().names(), std::vector<std::string>{"in.seq"}) << c.name;
     }
 }
 
@@ -587,8 +580,9 @@ struct Faults {
     int changing_open = 0;
     std::vector<int> failing_creations = {}; // the temporary outputs that cannot be made
     int creations = 0;
-    bool unwritable_creations = false; // those that are made cannot be written
-    bool failing_replace = false;
+    bool unwritable_creations = false;      // those that are made cannot be written
+    std::vector<int> failing_replaces = {}; // the renames that fail, counted from 1
+    int replaces = 0;
 
     static Faults now;
     static int open_input(const std::string& path) {
@@ -617,7 +611,9 @@ struct Faults {
         return seq::sys::open_input(path);
     }
     static bool replace(const std::string& from, const std::string& to) {
-        if (now.failing_replace) {
+        ++now.replaces;
+        if (std::count(now.failing_replaces.begin(), now.failing_replaces.end(), now.replaces) >
+            0) {
             errno = EACCES;
             return false;
         }
@@ -656,7 +652,7 @@ void expect_faults(std::span<const FaultCase> cases) {
         folder.dir().write("in.seq", three);
         if (c.old_outputs)
             write_old_outputs(folder);
-        const std::vector<std::string> before = folder.names();
+        const std::vector<std::string> before = folder.dir().names();
         Faults::now = c.faults;
         seq::MemoryRun result =
             seq::run_in_memory(run_with_faults, "rangepick", c.args, {}, {}, 4096);
@@ -665,7 +661,7 @@ void expect_faults(std::span<const FaultCase> cases) {
         EXPECT_EQ(result.out, c.out) << c.name;
         if (c.status == 0)
             continue;
-        EXPECT_EQ(folder.names(), before) << c.name;
+        EXPECT_EQ(folder.dir().names(), before) << c.name;
         if (c.old_outputs) {
             EXPECT_EQ(folder.dir().read("00reader.txt"), "old selected\n") << c.name;
             EXPECT_EQ(folder.dir().read("0Xreader.txt"), "old others\n") << c.name;
@@ -754,11 +750,32 @@ TEST(Faults, AFailedSplitLeavesTheOldFiles) {
          false,
          "rangepick: can't open file: 0Xreader.txt\n",
          1},
-        {"first_output_not_put_in_place",
-         {.failing_replace = true},
+        // The renames at the end: the old 00reader.txt aside, the new one in
+        // its place, the new 0Xreader.txt in its place, and, should that
+        // fail, the old 00reader.txt back.
+        {"old_output_not_kept_aside",
+         {.failing_replaces = {1}},
          {"-q", "2,3", "in.seq"},
          true,
          "rangepick: can't replace 00reader.txt: " + denied + "\n",
+         1},
+        {"first_output_not_put_in_place",
+         {.failing_replaces = {2}},
+         {"-q", "2,3", "in.seq"},
+         true,
+         "rangepick: can't replace 00reader.txt: " + denied + "\n",
+         1},
+        {"second_output_not_put_in_place",
+         {.failing_replaces = {3}},
+         {"-q", "2,3", "in.seq"},
+         true,
+         "rangepick: can't replace 0Xreader.txt: " + denied + "\n",
+         1},
+        {"second_output_not_put_in_place_no_old_files",
+         {.failing_replaces = {3}},
+         {"-q", "2,3", "in.seq"},
+         false,
+         "rangepick: can't replace 0Xreader.txt: " + denied + "\n",
          1},
     };
     expect_faults(cases);
@@ -772,7 +789,8 @@ TEST(Faults, AFailedSplitLeavesTheOldFiles) {
     seq::MemoryRun result = seq::run_in_memory(run_with_faults, "rangepick", args);
     EXPECT_TRUE(result.err.starts_with("rangepick: write error: 00reader.txt: ")) << result.err;
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(folder.names(), (std::vector<std::string>{"00reader.txt", "0Xreader.txt", "in.seq"}));
+    EXPECT_EQ(folder.dir().names(),
+              (std::vector<std::string>{"00reader.txt", "0Xreader.txt", "in.seq"}));
     EXPECT_EQ(folder.dir().read("00reader.txt"), "old selected\n");
     EXPECT_EQ(folder.dir().read("0Xreader.txt"), "old others\n");
 }
@@ -788,9 +806,76 @@ TEST(Faults, OutputsAreWrittenInPlaceWhereNoNewFileCanBeMade) {
     seq::MemoryRun result = seq::run_in_memory(run_with_faults, "rangepick", args);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(folder.names(), (std::vector<std::string>{"00reader.txt", "0Xreader.txt", "in.seq"}));
+    EXPECT_EQ(folder.dir().names(),
+              (std::vector<std::string>{"00reader.txt", "0Xreader.txt", "in.seq"}));
     EXPECT_EQ(folder.dir().read("00reader.txt"), "\nTue a\nT 2\nb2\n\f\nWed a\nT 3\nb3\n");
     EXPECT_EQ(folder.dir().read("0Xreader.txt"), "\nMon a\nT 1\nb1\n\f\n");
+}
+
+// Should the old 00reader.txt not go back either, it is left whole under
+// the name it was kept by, which the message gives.
+TEST(Faults, AnOldOutputThatCannotGoBackIsKept) {
+    InFolder folder;
+    folder.dir().write("in.seq", three);
+    write_old_outputs(folder);
+    Faults::now = {.failing_replaces = {3, 4}};
+    std::vector<std::string_view> args = {"-q", "2,3", "in.seq"};
+    seq::MemoryRun result = seq::run_in_memory(run_with_faults, "rangepick", args);
+    EXPECT_EQ(result.status, 1);
+    const std::vector<std::string> names = folder.dir().names();
+    ASSERT_EQ(names.size(), 4u);
+    const std::string& kept = names[1];
+    EXPECT_TRUE(kept.starts_with("00reader.txt.rangepick-") && kept.ends_with(".tmp")) << kept;
+    const std::string denied = seq::sys::error_text(EACCES);
+    EXPECT_EQ(result.err, "rangepick: can't replace 0Xreader.txt: " + denied +
+                              "\nrangepick: can't put back 00reader.txt: " + denied +
+                              "; the old file is " + kept + "\n");
+    EXPECT_EQ(folder.dir().read(kept), "old selected\n");
+    EXPECT_EQ(folder.dir().read("0Xreader.txt"), "old others\n");
+}
+
+// An output written in place keeps what it held until the other output is
+// open too: a run that cannot open the other one leaves it as it was.
+TEST(Faults, AnOutputWrittenInPlaceKeepsItsContentWhenTheOtherCannotBeOpened) {
+    struct Case {
+        const char* name;
+        bool symbolic; // 00reader.txt is a symbolic link to kept/selected
+        bool hard;     // ... or a second name of it
+        Faults faults;
+    };
+    const Case cases[] = {
+        {"symbolic_link", true, false, {}},
+        {"second_name", false, true, {}},
+        {"no_new_file_possible", false, false, {.failing_creations = {1}}},
+    };
+    for (const Case& c : cases) {
+        if (c.symbolic && !testing_support::symbolic_links().available) {
+            std::cout << c.name << ": skipped, " << testing_support::symbolic_links().reason
+                      << "\n";
+            continue;
+        }
+        InFolder folder;
+        const testing_support::TempDir& dir = folder.dir();
+        dir.write("in.seq", three);
+        std::filesystem::create_directory(dir.file("kept"));
+        dir.write("kept/selected", "old selected\n");
+        if (c.symbolic)
+            std::filesystem::create_symlink("kept/selected", dir.file("00reader.txt"));
+        else if (c.hard)
+            std::filesystem::create_hard_link(dir.file("kept/selected"), dir.file("00reader.txt"));
+        else
+            dir.write("00reader.txt", "old selected\n");
+        std::filesystem::create_directory(dir.file("0Xreader.txt"));
+        Faults::now = c.faults;
+        std::vector<std::string_view> args = {"-q", "2,3", "in.seq"};
+        seq::MemoryRun result = seq::run_in_memory(run_with_faults, "rangepick", args);
+        EXPECT_EQ(result.err, "rangepick: can't open file: 0Xreader.txt\n") << c.name;
+        EXPECT_EQ(result.status, 1) << c.name;
+        EXPECT_EQ(dir.read("00reader.txt"), "old selected\n") << c.name;
+        EXPECT_EQ(dir.names(),
+                  (std::vector<std::string>{"00reader.txt", "0Xreader.txt", "in.seq", "kept"}))
+            << c.name;
+    }
 }
 
 } // namespace

@@ -218,27 +218,29 @@ void OutputFile::discard() {
     }
 }
 
-bool OutputFile::write_in_place(int fd) {
-    seq::sys::FileInfo info;
-    if (seq::sys::describe(fd, info) && info.regular && !seq::sys::truncate(fd)) {
-        seq::sys::close(fd);
-        err_.warn(std::string("can't open file: ") + name_);
-        return false;
-    }
+// Makes a new file beside the output, named for it and as a temporary file:
+// the output's own, or the one its old file is kept aside in.
+int OutputFile::create_beside(std::string& path) {
+    return calls_.create_unique(name_ + std::string(".rangepick-"), ".tmp", path);
+}
+
+void OutputFile::write_in_place(int fd) {
+    in_place_ = fd;
     writer_.emplace(fd, true);
-    return true;
 }
 
 bool OutputFile::open() {
     const std::string name = name_;
     // A link leads to the file to write, even one that is not there yet.
     if (seq::sys::is_symbolic_link(name)) {
-        int fd = seq::sys::open_output(name);
+        int fd = seq::sys::open_existing_output(name);
+        if (fd < 0 && errno == ENOENT)
+            fd = seq::sys::open_output(name);
         if (fd < 0) {
             err_.warn("can't open file: " + name);
             return false;
         }
-        writer_.emplace(fd, true);
+        write_in_place(fd);
         return true;
     }
     // The file that is there must be one that could be written, as it
@@ -249,15 +251,19 @@ bool OutputFile::open() {
         return false;
     }
     seq::sys::FileInfo info;
-    if (old >= 0 && (!seq::sys::describe(old, info) || !info.regular || info.links > 1))
-        return write_in_place(old);
-    int fd = calls_.create_unique(name + ".rangepick-", ".tmp", temporary_);
+    if (old >= 0 && (!seq::sys::describe(old, info) || !info.regular || info.links > 1)) {
+        write_in_place(old);
+        return true;
+    }
+    int fd = create_beside(temporary_);
     if (fd < 0) {
         int error = errno;
         temporary_.clear();
         // No new file can be made beside it, but the old one can be written.
-        if (old >= 0 && (error == EACCES || error == EPERM))
-            return write_in_place(old);
+        if (old >= 0 && (error == EACCES || error == EPERM)) {
+            write_in_place(old);
+            return true;
+        }
         if (old >= 0)
             seq::sys::close(old);
         err_.warn("can't open file: " + name);
@@ -270,6 +276,15 @@ bool OutputFile::open() {
     }
     writer_.emplace(fd, true);
     return true;
+}
+
+bool OutputFile::empty_in_place() {
+    seq::sys::FileInfo info;
+    if (in_place_ < 0 || !seq::sys::describe(in_place_, info) || !info.regular ||
+        seq::sys::truncate(in_place_))
+        return true;
+    err_.warn(std::string("can't open file: ") + name_);
+    return false;
 }
 
 bool OutputFile::close() {
@@ -286,16 +301,83 @@ bool OutputFile::replaceable() const {
     return false;
 }
 
-bool OutputFile::put_in_place() {
+void OutputFile::cannot_replace(int error) const {
+    err_.warn(std::string("can't replace ") + name_ + ": " + seq::sys::error_text(error));
+}
+
+// The file of the name goes to a name of its own beside it, made first so
+// that no other file has it. Where there is no such file, nothing is kept,
+// and taking back is removing the new one.
+bool OutputFile::keep_old() {
+    int fd = create_beside(kept_);
+    if (fd < 0) {
+        kept_.clear();
+        cannot_replace(errno);
+        return false;
+    }
+    seq::sys::close(fd);
+    if (calls_.replace(name_, kept_)) {
+        keeping_ = true;
+        return true;
+    }
+    int error = errno;
+    seq::sys::remove(kept_);
+    kept_.clear();
+    if (error != ENOENT) {
+        cannot_replace(error);
+        return false;
+    }
+    keeping_ = true;
+    return true;
+}
+
+bool OutputFile::put_in_place(bool keep) {
     if (temporary_.empty())
         return true;
+    if (keep && !keep_old())
+        return false;
     if (!calls_.replace(temporary_, name_)) {
-        err_.warn(std::string("can't replace ") + name_ + ": " + seq::sys::error_text(errno));
+        cannot_replace(errno);
+        keeping_ = false;
+        put_back_old();
         return false;
     }
     seq::sys::forget_at_abnormal_end(temporary_);
     temporary_.clear();
     return true;
+}
+
+bool OutputFile::take_back() {
+    if (!keeping_)
+        return true;
+    keeping_ = false;
+    if (!kept_.empty())
+        return put_back_old();
+    // There was no file of the name before: the new one goes again.
+    if (seq::sys::remove(name_))
+        return true;
+    err_.warn(std::string("can't remove ") + name_ + ": " + seq::sys::error_text(errno));
+    return false;
+}
+
+bool OutputFile::put_back_old() {
+    if (kept_.empty())
+        return true;
+    std::string kept = std::move(kept_);
+    kept_.clear();
+    if (calls_.replace(kept, name_))
+        return true;
+    // The old file is still whole, under the name it was kept by.
+    err_.warn(std::string("can't put back ") + name_ + ": " + seq::sys::error_text(errno) +
+              "; the old file is " + kept);
+    return false;
+}
+
+void OutputFile::drop_old() {
+    if (keeping_ && !kept_.empty())
+        seq::sys::remove(kept_);
+    keeping_ = false;
+    kept_.clear();
 }
 
 Split::~Split() {
@@ -348,6 +430,9 @@ std::optional<CopyCounts> Split::route(Range range, bool count_to_end, Destinati
     others_.emplace(others_name, calls_, err);
     if (!others_->open())
         return std::nullopt;
+    // An output written in place keeps what it held until both are open.
+    if (!selected_->empty_in_place() || !others_->empty_in_place())
+        return std::nullopt;
     std::optional<CopyCounts> counts =
         route_to(range, count_to_end, &selected_->out(), &others_->out());
     bool written = selected_->close();
@@ -386,10 +471,19 @@ bool Split::finish(seq::Writer& out) {
         return true;
     }
     // Both files are put in place, or neither: one that could not be
-    // replaced is found before the other is.
+    // replaced is found before the other is. Should the second fail even so
+    // (on Windows, another program may open it in between), the first file
+    // goes back to what it was: the old one is kept aside until then.
     if (!selected_->replaceable() || !others_->replaceable())
         return false;
-    return selected_->put_in_place() && others_->put_in_place();
+    if (!selected_->put_in_place(others_->is_temporary()))
+        return false;
+    if (!others_->put_in_place()) {
+        selected_->take_back();
+        return false;
+    }
+    selected_->drop_old();
+    return true;
 }
 
 } // namespace rangepick

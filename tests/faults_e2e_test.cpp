@@ -255,8 +255,6 @@ TEST(Faults, RunningOutOfMemoryWhileSettingUpIsOneLineAndStatusOne) {
         EXPECT_EQ(result.status, 1) << at;
         EXPECT_EQ(result.out, "") << at;
         ran_out = true;
-        if (result.status != 1)
-            break;
     }
     EXPECT_TRUE(ran_out) << "no limit made the program run out of memory while setting up";
 }

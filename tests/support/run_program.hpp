@@ -118,6 +118,8 @@ class TempDir {
     void write(const std::string& name, const std::string& content) const;
     std::string read(const std::string& name) const;
     bool exists(const std::string& name) const;
+    // The names of the entries of the folder itself, sorted.
+    std::vector<std::string> names() const;
 
   private:
     std::string path_;

@@ -415,6 +415,14 @@ bool TempDir::exists(const std::string& name) const {
     return ::GetFileAttributesW(to_wide(file(name)).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+std::vector<std::string> TempDir::names() const {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(to_wide(path_)))
+        found.push_back(to_utf8(entry.path().filename().wstring()));
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
 std::string read_file(const std::string& path) {
     Handle file(::CreateFileW(to_wide(path).c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
