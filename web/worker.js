@@ -16,27 +16,92 @@ const WORKING_FOLDER = '/work';
 const PAGE_BYTES = 65536;
 // The module asks for 16 MiB of memory to start with.
 const FIRST_PAGES = 256;
+// The device numbers of the standard streams (a major number that the
+// runtime's own devices leave free), and how each is opened.
+const STREAM_MAJOR = 240;
+const READ_ONLY = 0;
+const WRITE_ONLY = 1;
 
 // The module's compiled code, kept for every instance of this worker.
 const compiled = {};
 
-// Bytes written one at a time, kept in a buffer that doubles as it fills.
+// Bytes written by a program, kept in a buffer that doubles as it fills.
 class ByteSink {
   constructor() {
-    this.bytes = new Uint8Array(4096);
+    this.bytes = new Uint8Array(65536);
     this.length = 0;
   }
-  push(byte) {
-    if (this.length === this.bytes.length) {
-      const larger = new Uint8Array(this.bytes.length * 2);
-      larger.set(this.bytes);
+  append(chunk) {
+    const needed = this.length + chunk.length;
+    if (needed > this.bytes.length) {
+      let size = this.bytes.length * 2;
+      while (size < needed) size *= 2;
+      const larger = new Uint8Array(size);
+      larger.set(this.bytes.subarray(0, this.length));
       this.bytes = larger;
     }
-    this.bytes[this.length++] = byte;
+    this.bytes.set(chunk, this.length);
+    this.length = needed;
   }
   take() {
     return this.bytes.slice(0, this.length);
   }
+}
+
+// A slice of the module's memory, as bytes; the runtime hands its devices
+// the memory as signed bytes.
+function memoryBytes(heap, offset, length) {
+  return new Uint8Array(heap.buffer, heap.byteOffset + offset, length);
+}
+
+// Standard input, output and error as devices of the module's file system,
+// opened as descriptors 0, 1 and 2 before the runtime would open its own.
+// Each read or write moves a whole slice of bytes, as a pipe does; like a
+// pipe, none of them can seek.
+function openStandardStreams(FS, stdin, stdout, stderr) {
+  let position = 0;
+  const streams = [
+    {
+      path: '/dev/stdin',
+      flags: READ_ONLY,
+      read(stream, heap, offset, length) {
+        const count = Math.min(length, stdin.length - position);
+        memoryBytes(heap, offset, count).set(stdin.subarray(position, position + count));
+        position += count;
+        return count;
+      },
+    },
+    {
+      path: '/dev/stdout',
+      flags: WRITE_ONLY,
+      write(stream, heap, offset, length) {
+        stdout.append(memoryBytes(heap, offset, length));
+        return length;
+      },
+    },
+    {
+      path: '/dev/stderr',
+      flags: WRITE_ONLY,
+      write(stream, heap, offset, length) {
+        stderr.append(memoryBytes(heap, offset, length));
+        return length;
+      },
+    },
+  ];
+  streams.forEach(({path, read, write}, minor) => {
+    const device = FS.makedev(STREAM_MAJOR, minor);
+    FS.registerDevice(device, {
+      open: (stream) => {
+        stream.seekable = false;
+      },
+      read,
+      write,
+    });
+    FS.mkdev(path, device);
+  });
+  for (const {path, flags} of streams) FS.open(path, flags);
+  // The streams are open: the runtime keeps from opening its own.
+  FS.init.initialized = true;
 }
 
 function encodeText(text) {
@@ -77,8 +142,6 @@ function failureMessage(program, error) {
 async function runProgram(request) {
   const stdout = new ByteSink();
   const stderr = new ByteSink();
-  const stdin = request.stdin;
-  let position = 0;
   let status = null;
   let module = null;
   const maximumPages = Math.max(FIRST_PAGES, Math.floor(request.memoryLimit / PAGE_BYTES));
@@ -88,13 +151,15 @@ async function runProgram(request) {
       suiteEnvironment: request.env,
       wasmMemory: new WebAssembly.Memory({initial: FIRST_PAGES, maximum: maximumPages}),
       thisProgram: request.argv0,
-      stdin: () => (position < stdin.length ? stdin[position++] : null),
-      stdout: (byte) => stdout.push(byte & 255),
-      stderr: (byte) => stderr.push(byte & 255),
       // The runtime's own notes go to the console, never into a stream.
       print: (text) => console.log(text),
       printErr: (text) => console.warn(text),
-      preRun: [(instance) => placeFiles(instance.FS, request.files)],
+      preRun: [
+        (instance) => {
+          openStandardStreams(instance.FS, request.stdin, stdout, stderr);
+          placeFiles(instance.FS, request.files);
+        },
+      ],
       onExit: (code) => {
         status = code;
       },
@@ -103,7 +168,7 @@ async function runProgram(request) {
     if (status === null) status = returned;
   } catch (error) {
     const message = encodeText(failureMessage(request.program, error));
-    for (const byte of message) stderr.push(byte);
+    stderr.append(message);
     status = 1;
   }
   let files = {};

@@ -54,6 +54,7 @@ def cases():
         ("rangepick -l, CR LF", "rangepick", ["-l", "s.seq"], {}, b"", {"s.seq": crlf(sample)}),
         ("rangepick -c", "rangepick", ["-qc", "2,M", "s.seq"], {}, b"", {"s.seq": sample}),
         ("rangepick from standard input", "rangepick", ["3,4", "-"], {}, crlf(sample), {}),
+        ("standard input read on twice", "chainup", ["-", "a.seq", "-"], {}, crlf(sample), {"a.seq": sample}),
         ("QUIET_RANGEPICK", "rangepick", ["2,3", "s.seq"], {"QUIET_RANGEPICK": ""}, b"", {"s.seq": sample}),
         (
             "old reader files replaced",
@@ -73,6 +74,7 @@ def cases():
         ),
         ("twocol", "twocol", ["a", "b"], {}, b"", {"a": club, "b": workshop}),
         ("twocol -a -w", "twocol", ["-a", "-w", "30", "a", "b"], {}, b"", {"a": club, "b": crlf(workshop)}),
+        ("twocol, standard input on the right", "twocol", ["a", "-"], {}, crlf(workshop), {"a": club}),
         ("twocol, one name", "twocol", ["a"], {}, b"", {"a": club}),
         ("twocol, a missing file", "twocol", ["a", "nothere"], {}, b"", {"a": club}),
     ]
@@ -120,17 +122,21 @@ for (let at = 0; at < size; at += sample.length) big.set(sample.subarray(0, size
 const hex = async (bytes) => [...new Uint8Array(await crypto.subtle.digest('SHA-256', bytes))]
   .map((b) => b.toString(16).padStart(2, '0')).join('');
 (async () => {
+  const started = performance.now();
   const morph = await sequenceSuite.run({program: 'callmorph', args: ['partner'], stdin: big});
+  const between = performance.now();
   const pick = await sequenceSuite.run({program: 'rangepick', args: ['-q', '2,M-1', 'big.seq'],
                                         files: {'big.seq': big}});
+  const milliseconds = [between - started, performance.now() - between];
   const files = {};
   for (const [name, bytes] of Object.entries(pick.files)) files[name] = await hex(bytes);
   done({morph: [morph.status, await hex(morph.stdout), new TextDecoder().decode(morph.stderr)],
-        pick: [pick.status, new TextDecoder().decode(pick.stderr), files]});
+        pick: [pick.status, new TextDecoder().decode(pick.stderr), files], milliseconds});
 })().catch((e) => done({error: String(e)}));
 """
         page = self.browser.driver.execute_async_script(script, sample.decode("ascii"), size)
         self.assertNotIn("error", page)
+        print("50 MB in the page: callmorph partner %.0f ms, rangepick -q %.0f ms" % tuple(page["milliseconds"]))
         big = (sample * (size // len(sample) + 1))[:size]
         morph = run_native("callmorph", ["partner"], stdin=big)
         self.assertEqual(page["morph"], [morph["status"], digest(morph["stdout"]), morph["stderr"].decode()])
