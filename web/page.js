@@ -455,14 +455,10 @@
       stdin: step.stdin === null ? new Uint8Array(0) : files.get(step.stdin).bytes,
       files: filesForRun(),
     });
-    const written = [];
-    for (const [name, bytes] of Object.entries(result.files)) {
-      const old = files.get(name);
-      if (!old || !sameBytes(old.bytes, bytes)) {
-        files.set(name, {bytes, origin: 'step ' + number});
-        written.push(name);
-      }
-    }
+    // The worker, which holds the files the step started from, names those
+    // that the step made or changed.
+    const written = result.changed;
+    for (const name of written) files.set(name, {bytes: result.files[name], origin: 'step ' + number});
     if (step.stdout !== null) files.set(step.stdout, {bytes: result.stdout, origin: 'step ' + number});
     refreshFiles();
     return {result, written};

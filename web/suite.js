@@ -1,7 +1,7 @@
 // window.sequenceSuite: the programs of the suite, run in a worker.
 //
 //   sequenceSuite.run({program, argv0, args, env, stdin, files})
-//     -> Promise of {status, stdout, stderr, files}
+//     -> Promise of {status, stdout, stderr, files, changed}
 //
 // program  one of sequenceSuite.programs
 // argv0    the name it is started under (default: program); a name that
@@ -15,9 +15,10 @@
 // memoryLimit (bytes, default 1 GiB).
 //
 // The result's stdout and stderr are the exact bytes written; its files are
-// every regular file of the working folder after the run, inputs included.
-// Every run starts from nothing: a fresh instance of the module, its own
-// files and environment. Runs wait their turn in a queue. A run that does not
+// every regular file of the working folder after the run, inputs included;
+// changed lists the paths of those that the run made or whose bytes it
+// changed. Every run starts from nothing: a fresh instance of the module, its
+// own files and environment. Runs wait their turn in a queue. A run that does not
 // end within its time limit is stopped (the worker is replaced) and gives
 // status 1 and "PROGRAM: stopped after N seconds"; a run that needs more
 // memory than its limit gives "PROGRAM: out of memory", as the programs do.
@@ -105,6 +106,7 @@
       stdout: new Uint8Array(0),
       stderr: new TextEncoder().encode(program + ': ' + reason + '\n'),
       files: {},
+      changed: [],
     };
   }
 
@@ -141,6 +143,7 @@
       stdout: message.stdout,
       stderr: message.stderr,
       files: message.files,
+      changed: message.changed,
     });
     startNext();
   }

@@ -1,14 +1,15 @@
 // The worker: runs one program of the suite at a time, off the page's main
 // thread. Files and standard input come in as bytes; the exit status,
 // standard output and error, and every file of the working folder go back
-// as bytes. It knows nothing of the screen.
+// as bytes, with the names of the files the run made or changed. It knows
+// nothing of the screen.
 //
 // The page builds this worker from createSuiteModule (the module's factory,
 // placed before this script) and this script.
 //
 // Message in:  {id, program, argv0, args, env, stdin, files, memoryLimit}
 // Message out: {ready: true} once the module is compiled, then for each run
-//              {id, status, stdout, stderr, files}.
+//              {id, status, stdout, stderr, files, changed}.
 'use strict';
 
 // Where a run's files live; the program starts there.
@@ -130,6 +131,26 @@ function placeFiles(FS, files) {
   FS.chdir(WORKING_FOLDER);
 }
 
+// Whether two files hold the same bytes; four at a time where both allow it.
+function sameBytes(a, b) {
+  if (a.length !== b.length) return false;
+  let from = 0;
+  if (a.byteOffset % 4 === 0 && b.byteOffset % 4 === 0) {
+    const words = a.length >>> 2;
+    const wordsOfA = new Uint32Array(a.buffer, a.byteOffset, words);
+    const wordsOfB = new Uint32Array(b.buffer, b.byteOffset, words);
+    for (let i = 0; i < words; i++) if (wordsOfA[i] !== wordsOfB[i]) return false;
+    from = words * 4;
+  }
+  for (let i = from; i < a.length; i++) if (a[i] !== b[i]) return false;
+  return true;
+}
+
+// The files a run made, or whose bytes it changed.
+function changedFiles(before, after) {
+  return Object.keys(after).filter((path) => !(path in before) || !sameBytes(before[path], after[path]));
+}
+
 // An error of the runtime rather than of the program: running out of memory
 // reads as the programs' own message does; anything else is named.
 function failureMessage(program, error) {
@@ -179,7 +200,8 @@ async function runProgram(request) {
       // A folder the run could not set up holds nothing to give back.
     }
   }
-  return {status, stdout: stdout.take(), stderr: stderr.take(), files};
+  const changed = changedFiles(request.files, files);
+  return {status, stdout: stdout.take(), stderr: stderr.take(), files, changed};
 }
 
 // Runs come one at a time: the page waits for each answer before it sends

@@ -108,6 +108,25 @@ class RunTable(unittest.TestCase):
                 page = self.browser.run(page_request, stdin=stdin, files=files)
                 native = run_native(stdin=stdin, files=files, **request)
                 self.assertSameRun(page, native)
+                # The files the run made or changed are named as such.
+                written = [path for path, data in native["files"].items() if files.get(path) != data]
+                self.assertEqual(sorted(page["changed"]), sorted(written))
+
+    def test_a_file_is_changed_when_any_byte_is(self):
+        sample = example("sample.seq")
+        request = {"program": "rangepick", "args": ["-q", "2,3", "s.seq"]}
+        first = self.browser.run(request, files={"s.seq": sample})
+        reader, rest = first["files"]["00reader.txt"], first["files"]["0Xreader.txt"]
+        flipped = lambda data, at: data[:at] + bytes([data[at] ^ 1]) + data[at + 1 :]
+        for name, given, changed in [
+            ("the same bytes", reader, []),
+            ("the first byte differs", flipped(reader, 0), ["00reader.txt"]),
+            ("the last byte differs", flipped(reader, len(reader) - 1), ["00reader.txt"]),
+            ("one byte shorter", reader[:-1], ["00reader.txt"]),
+        ]:
+            with self.subTest(name):
+                files = {"s.seq": sample, "00reader.txt": given, "0Xreader.txt": rest}
+                self.assertEqual(self.browser.run(request, files=files)["changed"], changed)
 
     def test_a_file_of_50_mb(self):
         # The same 50 MB of sequences made on both sides, from the sample

@@ -104,7 +104,8 @@ if (files !== null) {
   for (const [name, text] of Object.entries(files)) request.files[name] = decode(text);
 }
 sequenceSuite.run(request).then((result) => {
-  const out = {status: result.status, stdout: encode(result.stdout), stderr: encode(result.stderr), files: {}};
+  const out = {status: result.status, stdout: encode(result.stdout), stderr: encode(result.stderr), files: {},
+               changed: result.changed};
   for (const [name, bytes] of Object.entries(result.files)) out.files[name] = encode(bytes);
   done(out);
 }, (error) => done({error: String(error)}));
@@ -121,6 +122,7 @@ sequenceSuite.run(request).then((result) => {
             "stdout": base64.b64decode(result["stdout"]),
             "stderr": base64.b64decode(result["stderr"]),
             "files": {name: base64.b64decode(data) for name, data in result["files"].items()},
+            "changed": result["changed"],
         }
 
     def requests(self):
