@@ -9,7 +9,9 @@
 //
 // Message in:  {id, program, argv0, args, env, stdin, files, memoryLimit}
 // Message out: {ready: true} once the module is compiled, then for each run
-//              {id, status, stdout, stderr, files, changed}.
+//              {id, status, stdout, stderr, files, changed}, and `stopped`,
+//              the error's text, when the runtime stopped the program
+//              (status is then null).
 'use strict';
 
 // Where a run's files live; the program starts there.
@@ -105,10 +107,6 @@ function openStandardStreams(FS, stdin, stdout, stderr) {
   FS.init.initialized = true;
 }
 
-function encodeText(text) {
-  return new TextEncoder().encode(text);
-}
-
 // The files of a folder and its sub-folders, by path relative to it.
 function collectFiles(FS, folder, prefix, files) {
   for (const name of FS.readdir(folder)) {
@@ -151,19 +149,11 @@ function changedFiles(before, after) {
   return Object.keys(after).filter((path) => !(path in before) || !sameBytes(before[path], after[path]));
 }
 
-// An error of the runtime rather than of the program: running out of memory
-// reads as the programs' own message does; anything else is named.
-function failureMessage(program, error) {
-  const text = String((error && error.message) || error);
-  if (error instanceof RangeError || /out of memory|allocation failed|enlarge memory/i.test(text))
-    return program + ': out of memory\n';
-  return program + ': stopped by an internal error: ' + text + '\n';
-}
-
 async function runProgram(request) {
   const stdout = new ByteSink();
   const stderr = new ByteSink();
   let status = null;
+  let stopped;
   let module = null;
   const maximumPages = Math.max(FIRST_PAGES, Math.floor(request.memoryLimit / PAGE_BYTES));
   try {
@@ -188,9 +178,9 @@ async function runProgram(request) {
     const returned = module.callMain([request.program, ...request.args]);
     if (status === null) status = returned;
   } catch (error) {
-    const message = encodeText(failureMessage(request.program, error));
-    stderr.append(message);
-    status = 1;
+    // The runtime, not the program, ended the run: the page words it.
+    stopped = String(error);
+    status = null;
   }
   let files = {};
   if (module) {
@@ -201,7 +191,9 @@ async function runProgram(request) {
     }
   }
   const changed = changedFiles(request.files, files);
-  return {status, stdout: stdout.take(), stderr: stderr.take(), files, changed};
+  const result = {status, stdout: stdout.take(), stderr: stderr.take(), files, changed};
+  if (stopped !== undefined) result.stopped = stopped;
+  return result;
 }
 
 // Runs come one at a time: the page waits for each answer before it sends

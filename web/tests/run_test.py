@@ -221,6 +221,23 @@ try {
                 self.assertIn(words, answer)
 
 
+# The page's worker with a fault put after its own script: the buffer that
+# keeps standard output cannot grow past 1 MiB, as when the browser has no
+# more memory to give the page.
+OUTPUT_BUFFER_FAILS = """
+const PageWorker = window.Worker;
+window.Worker = function (address, options) {
+  const source = document.getElementById('worker-source').textContent + `
+const append = ByteSink.prototype.append;
+ByteSink.prototype.append = function (chunk) {
+  if (this.length + chunk.length > 1048576) throw new RangeError('Array buffer allocation failed');
+  return append.call(this, chunk);
+};`;
+  return new PageWorker(URL.createObjectURL(new Blob([source], {type: 'text/javascript'})), options);
+};
+"""
+
+
 class RunLimits(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -239,7 +256,8 @@ class RunLimits(unittest.TestCase):
         )
 
     def test_out_of_memory_is_reported_as_natively(self):
-        # One line longer than the memory a run may take.
+        # One line longer than the memory a run may take: the program's own
+        # message, which a run that the browser stops never gives.
         answer = self.run_in_page(
             """
 const line = new Uint8Array(48 * 1024 * 1024).fill(120);
@@ -250,6 +268,22 @@ done([result.status, text(result.stderr), result.stdout.length, next.status, tex
 """
         )
         self.assertEqual(answer, [1, "pagemark: out of memory\n", 0, 0, "a\n"])
+
+    def test_a_run_the_browser_stops_is_told_in_the_page_s_words(self):
+        browser = Browser(before_page=(OUTPUT_BUFFER_FAILS,))
+        self.addCleanup(browser.close)
+        browser.open()
+        big = b"\nMon 1\nHEADS SQUARE THRU 4\n\n" * 100000
+        native = run_native("pagemark", stdin=big)
+        stopped = browser.run({"program": "pagemark"}, stdin=big)
+        self.assertEqual(stopped["status"], 1)
+        self.assertEqual(stopped["stderr"], b"pagemark: stopped: the browser ran out of memory\n")
+        # What was written before it stopped is kept.
+        self.assertLessEqual(len(stopped["stdout"]), 1048576)
+        self.assertTrue(native["stdout"].startswith(stopped["stdout"]))
+        # The next run is whole.
+        small = browser.run({"program": "pagemark"}, stdin=big[:1000])
+        self.assertEqual(small["stdout"], run_native("pagemark", stdin=big[:1000])["stdout"])
 
     def test_a_run_past_its_time_is_stopped_and_the_next_runs(self):
         answer = self.run_in_page(

@@ -30,7 +30,7 @@ CHROMEDRIVER = os.environ.get("SUITE_CHROMEDRIVER", "/usr/bin/chromedriver")
 class Browser:
     """One headless Chromium with a page of the suite open in it."""
 
-    def __init__(self, downloads=None, width=1200, height=900):
+    def __init__(self, downloads=None, width=1200, height=900, before_page=()):
         self.profile = tempfile.mkdtemp(prefix="suite-chromium-")
         options = webdriver.ChromeOptions()
         options.binary_location = CHROMIUM
@@ -53,6 +53,9 @@ class Browser:
         options.set_capability("goog:loggingPrefs", {"performance": "ALL", "browser": "ALL"})
         self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
         self.driver.set_script_timeout(600)
+        # Scripts that run in every document before the page's own.
+        for source in before_page:
+            self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": source})
         self.downloads = downloads
         if downloads:
             os.makedirs(downloads, exist_ok=True)
