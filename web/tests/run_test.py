@@ -128,6 +128,35 @@ class RunTable(unittest.TestCase):
                 files = {"s.seq": sample, "00reader.txt": given, "0Xreader.txt": rest}
                 self.assertEqual(self.browser.run(request, files=files)["changed"], changed)
 
+    def test_the_keyword_menu_offers_every_keyword(self):
+        # The keywords are the words of callmorph's help that callmorph takes
+        # as one; the menu offers each once, in one of its spellings (those
+        # that differ only by "-" or a blank are one keyword).
+        answer = self.browser.driver.execute_async_script(
+            """
+const done = arguments[0];
+const text = (bytes) => new TextDecoder().decode(bytes);
+(async () => {
+  const help = text((await sequenceSuite.run({program: 'callmorph', args: ['--help']})).stdout);
+  const words = new Set([...help.matchAll(/"([^"]+)"/g)].map((match) => match[1]));
+  for (const word of help.split(/[^A-Za-z0-9-]+/)) if (word !== '' && !word.startsWith('-')) words.add(word);
+  const keywords = [];
+  for (const word of words) {
+    const run = await sequenceSuite.run({program: 'callmorph', args: [word]});
+    if (!text(run.stderr).includes('unknown keyword')) keywords.push(word);
+  }
+  const menu = [...document.querySelectorAll('#callmorph-keyword option')].map((option) => option.value);
+  done({keywords, menu});
+})().catch((error) => done({error: String(error)}));
+"""
+        )
+        self.assertNotIn("error", answer)
+        keywords, menu = answer["keywords"], answer["menu"]
+        self.assertIn("partner", keywords)
+        self.assertLessEqual(set(menu), set(keywords))
+        one = lambda word: word.replace("-", "").replace(" ", "")
+        self.assertEqual(sorted(menu), sorted({one(word) for word in keywords}))
+
     def test_a_file_of_50_mb(self):
         # The same 50 MB of sequences made on both sides, from the sample
         # with its titles numbered, and the results compared by digest.
