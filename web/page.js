@@ -24,9 +24,12 @@
   let steps = [];
   // The files chosen, in order, for the programs that take several.
   const chosenFiles = {chainup: [], probelist: []};
-  // The first sequence clicked in the list, waiting for the last one.
+  // The sequences chosen by clicking in the list, {first, last}, each as
+  // {ordinal, titleNumber} from its row; the range is written from them
+  // (ordinals, or title numbers under -t) whenever either changes. The
+  // first of two clicks waits in rangeStart for the second.
+  let chosen = null;
   let rangeStart = null;
-  let chosenRange = null;
   let sequenceListRun = 0;
   let running = false;
   let defaultOutputName = '';
@@ -704,28 +707,24 @@
   async function listSequences() {
     if ($('program').value !== 'rangepick') return;
     const name = $('rangepick-file').value;
-    const table = $('sequence-table');
+    const bytes = files.has(name) ? files.get(name).bytes : null;
     const run = ++sequenceListRun;
+    const table = $('sequence-table');
+    const rows = $('sequence-rows');
     rangeStart = null;
-    if (!name || !files.has(name)) {
-      table.hidden = true;
+    rows.replaceChildren();
+    table.hidden = true;
+    if (bytes === null) {
       showNotes('sequence-notes', ['Choose a file to see its sequences.']);
       return;
     }
     showNotes('sequence-notes', ['Reading the sequences of ' + name + '…']);
-    const result = await suite.run({
-      program: 'rangepick',
-      args: ['-l', name],
-      files: {[name]: files.get(name).bytes},
-    });
+    const result = await suite.run({program: 'rangepick', args: ['-l', name], files: {[name]: bytes}});
     if (run !== sequenceListRun) return;
     if (result.status !== 0) {
-      table.hidden = true;
       showNotes('sequence-notes', [decodeText(result.stderr)], true);
       return;
     }
-    const rows = $('sequence-rows');
-    rows.replaceChildren();
     const lines = decodeText(result.stdout).split('\n');
     if (lines[lines.length - 1] === '') lines.pop();
     for (const line of lines) {
@@ -742,47 +741,134 @@
       appendMarked(row.insertCell(), title.join('\t'));
     }
     table.hidden = lines.length === 0;
-    showNotes('sequence-notes', [
-      lines.length === 0
-        ? name + ' holds no sequence.'
-        : 'Click a sequence to choose it; click a second one to choose every sequence from the first to the second.',
-    ]);
-    markChosenRange();
+    if (lines.length === 0) showNotes('sequence-notes', [name + ' holds no sequence.']);
+    else showNotes('sequence-notes', listNotes());
+    markSequences();
   }
 
-  // With -t the range counts title numbers, so a click takes the title
-  // number of the sequence; otherwise its place in the file.
+  function byTitle() {
+    return $('rangepick-t').checked;
+  }
+
+  // "sequence 4 has", "sequences 2 and 4 have", "sequences 1, 2, 3, 5, 8
+  // and 13 more have".
+  function sequencesHave(ordinals) {
+    if (ordinals.length === 1) return 'sequence ' + ordinals[0] + ' has';
+    const named = ordinals.slice(0, 5);
+    const rest = ordinals.length - named.length;
+    const last = rest > 0 ? rest + ' more' : named.pop();
+    return 'sequences ' + named.join(', ') + ' and ' + last + ' have';
+  }
+
+  function capitalized(text) {
+    return text.charAt(0).toUpperCase() + text.slice(1);
+  }
+
+  // How to choose, and under -t which sequences cannot be chosen.
+  function listNotes() {
+    const notes = [
+      'Click a sequence to choose it; click a second one to choose every sequence from the first to the second.',
+    ];
+    if (byTitle()) {
+      const untitled = [...$('sequence-rows').rows]
+        .filter((row) => row.dataset.titleNumber === '')
+        .map((row) => row.dataset.ordinal);
+      if (untitled.length > 0)
+        notes.push(
+          'Under -t the range names title numbers: ' + sequencesHave(untitled) +
+            ' none, so ' + (untitled.length === 1 ? 'it' : 'they') + ' cannot be chosen.'
+        );
+    }
+    return notes;
+  }
+
+  // A click chooses the sequence of its row; a second click chooses every
+  // sequence from the one to the other. Under -t a sequence without a title
+  // number cannot be named by the range, so it cannot be chosen.
   function chooseSequence(row) {
-    const byTitle = $('rangepick-t').checked && row.dataset.titleNumber !== '';
-    const number = byTitle ? row.dataset.titleNumber : row.dataset.ordinal;
+    const sequence = {ordinal: row.dataset.ordinal, titleNumber: row.dataset.titleNumber};
+    if (byTitle() && sequence.titleNumber === '') {
+      showNotes(
+        'sequence-notes',
+        [
+          capitalized(sequencesHave([sequence.ordinal])) +
+            ' no title number, and under -t the range names title numbers: it cannot be chosen unless -t is off.',
+        ],
+        true
+      );
+      return;
+    }
     if (rangeStart === null) {
-      rangeStart = {row, number};
-      chosenRange = [row.dataset.ordinal, row.dataset.ordinal];
-      $('rangepick-range').value = number + ',' + number;
-      showNotes('sequence-notes', ['Sequence ' + row.dataset.ordinal + ' chosen; click another to choose all between.']);
+      chosen = {first: sequence, last: sequence};
+      rangeStart = sequence;
     } else {
-      const ordinals = [Number(rangeStart.row.dataset.ordinal), Number(row.dataset.ordinal)];
-      const numbers = [rangeStart.number, number];
-      if (ordinals[0] > ordinals[1]) {
-        ordinals.reverse();
-        numbers.reverse();
-      }
-      chosenRange = ordinals.map(String);
-      $('rangepick-range').value = numbers[0] + ',' + numbers[1];
-      showNotes('sequence-notes', ['Sequences ' + ordinals[0] + ' to ' + ordinals[1] + ' chosen.']);
+      const [first, last] = [rangeStart, sequence].sort((a, b) =>
+        BigInt(a.ordinal) < BigInt(b.ordinal) ? -1 : 1
+      );
+      chosen = {first, last};
       rangeStart = null;
     }
-    markChosenRange();
+    writeRange();
+  }
+
+  function chosenNote() {
+    const {first, last} = chosen;
+    if (rangeStart !== null)
+      return 'Sequence ' + first.ordinal + ' chosen; click another to choose every sequence from one to the other.';
+    if (first.ordinal === last.ordinal) return 'Sequence ' + first.ordinal + ' chosen.';
+    return 'Sequences ' + first.ordinal + ' to ' + last.ordinal + ' chosen.';
+  }
+
+  // The range of the sequences chosen: their ordinals, or under -t their
+  // title numbers. Under -t a sequence chosen without one makes no range,
+  // and the field is left empty.
+  function writeRange() {
+    if (chosen === null) return;
+    const {first, last} = chosen;
+    const field = $('rangepick-range');
+    if (!byTitle()) {
+      field.value = first.ordinal + ',' + last.ordinal;
+      showNotes('sequence-notes', [chosenNote()]);
+    } else {
+      const untitled = [first, last].filter((sequence) => sequence.titleNumber === '');
+      if (untitled.length === 0) {
+        field.value = first.titleNumber + ',' + last.titleNumber;
+        showNotes('sequence-notes', [chosenNote()]);
+      } else {
+        field.value = '';
+        const ordinals = [...new Set(untitled.map((sequence) => sequence.ordinal))];
+        showNotes(
+          'sequence-notes',
+          [
+            capitalized(sequencesHave(ordinals)) +
+              ' no title number, and under -t the range names title numbers: choose sequences that have one, or turn -t off.',
+          ],
+          true
+        );
+      }
+    }
+    markSequences();
     showCommandLine();
   }
 
-  function markChosenRange() {
+  // Turning -t on or off writes the range of the sequences chosen anew.
+  function switchTitleNumbers() {
+    if (chosen !== null) writeRange();
+    else if ($('sequence-rows').rows.length > 0) showNotes('sequence-notes', listNotes());
+    markSequences();
+  }
+
+  // Marks the sequences chosen, and under -t those that cannot be.
+  function markSequences() {
+    const t = byTitle();
     for (const row of $('sequence-rows').rows) {
-      const ordinal = Number(row.dataset.ordinal);
+      const ordinal = BigInt(row.dataset.ordinal);
       const inRange =
-        chosenRange !== null && ordinal >= Number(chosenRange[0]) && ordinal <= Number(chosenRange[1]);
+        chosen !== null && ordinal >= BigInt(chosen.first.ordinal) && ordinal <= BigInt(chosen.last.ordinal);
       row.classList.toggle('in-range', inRange);
-      row.querySelector('button').setAttribute('aria-pressed', String(inRange));
+      const button = row.querySelector('button');
+      button.setAttribute('aria-pressed', String(inRange));
+      button.setAttribute('aria-disabled', String(t && row.dataset.titleNumber === ''));
     }
   }
 
@@ -809,14 +895,13 @@
       $('viewer').hidden = true;
     });
     $('program').addEventListener('change', chooseProgram);
-    $('rangepick-file').addEventListener('change', () => {
-      chosenRange = null;
-      listSequences();
-    });
+    $('rangepick-file').addEventListener('change', listSequences);
+    $('rangepick-t').addEventListener('change', switchTitleNumbers);
+    // A range typed by hand replaces the sequences chosen.
     $('rangepick-range').addEventListener('input', () => {
-      chosenRange = null;
+      chosen = null;
       rangeStart = null;
-      markChosenRange();
+      markSequences();
     });
     for (const button of document.querySelectorAll('button.add-file'))
       button.addEventListener('click', () => addChosenFile(button.dataset.list));
