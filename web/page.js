@@ -30,6 +30,9 @@
   // first of two clicks waits in rangeStart for the second.
   let chosen = null;
   let rangeStart = null;
+  // The file whose sequences were last listed, {name, bytes}: the list is
+  // read again only when the file chosen or its bytes change.
+  let listed = null;
   let sequenceListRun = 0;
   let running = false;
   let defaultOutputName = '';
@@ -704,13 +707,18 @@
 
   // The sequences of the file chosen for rangepick, as `rangepick -l` lists
   // them: ordinal, title number, date line and title line, a tab apart.
+  // The list is read again only when another file is chosen or the chosen
+  // file's bytes change; a new list drops the sequences chosen in the old.
   async function listSequences() {
     if ($('program').value !== 'rangepick') return;
     const name = $('rangepick-file').value;
     const bytes = files.has(name) ? files.get(name).bytes : null;
+    if (listed !== null && listed.name === name && listed.bytes === bytes) return;
+    listed = {name, bytes};
     const run = ++sequenceListRun;
     const table = $('sequence-table');
     const rows = $('sequence-rows');
+    chosen = null;
     rangeStart = null;
     rows.replaceChildren();
     table.hidden = true;

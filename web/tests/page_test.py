@@ -35,6 +35,20 @@ document.addEventListener('securitypolicyviolation', (event) => {
 });
 """
 
+# Records the file of every list of sequences the page asks the worker for.
+WATCH_LISTINGS = """
+window.listings = [];
+(() => {
+  const post = Worker.prototype.postMessage;
+  Worker.prototype.postMessage = function (message, ...rest) {
+    if (message && message.program === 'rangepick' && message.args[0] === '-l')
+      window.listings.push(message.args[1]);
+    return post.call(this, message, ...rest);
+  };
+})();
+"""
+
+
 def marked(data):
     """Bytes as the page shows them: text, with control characters other
     than the tab and the newline as caret marks (^L, ^M, ^@)."""
@@ -55,7 +69,7 @@ class Page:
         shutil.rmtree(self.downloads, ignore_errors=True)
         self.screens = os.path.join(support.OPTIONS.out, "screens")
         os.makedirs(self.screens, exist_ok=True)
-        self.browser = Browser(downloads=self.downloads, width=width, before_page=(WATCH_POLICY,))
+        self.browser = Browser(downloads=self.downloads, width=width, before_page=(WATCH_POLICY, WATCH_LISTINGS))
         self.driver = self.browser.driver
         self.driver.get_log("performance")  # the browser's own start, before the page
         self.ready_after = self.browser.open(fragment=fragment)
@@ -580,6 +594,40 @@ class Views(unittest.TestCase):
                     self.assertEqual(page.text("viewer-text"), marked(native["files"]["00reader.txt"]))
         page.tick("rangepick-t")
         page.screenshot("views-sequences-t")
+
+    def test_the_list_is_read_again_only_when_its_file_changes(self):
+        page = Page("views-listing")
+        self.addCleanup(page.close)
+        page.load(self.write("four.seq", FOUR_SEQUENCES), os.path.join(support.OPTIONS.examples, "club.txt"))
+        self.list_sequences(page, "four.seq", 4)
+        listings = lambda: page.driver.execute_script("return window.listings")
+        self.assertEqual(listings(), ["four.seq"])
+
+        # Steps, loads and removals that leave four.seq as it is.
+        page.type("rangepick-range", "1,2")
+        page.run()
+        page.load(os.path.join(support.OPTIONS.examples, "workshop.txt"))
+        page.button("Remove 0Xreader.txt").click()
+        page.choose("program", "pagemark")
+        page.choose("pagemark-stdin", "club.txt")
+        page.type("stdout-name", "club.seq")
+        page.run()
+        page.choose("program", "rangepick")
+        self.assertEqual(listings(), ["four.seq"])
+        self.assertEqual(len(self.sequence_rows(page)), 4)
+
+        # A step writes four.seq anew; then another file is listed, and four.seq again.
+        page.choose("program", "pagemark")
+        page.choose("pagemark-stdin", "club.txt")
+        page.type("stdout-name", "four.seq")
+        page.run()
+        club = run_native("pagemark", stdin=example("club.txt"))["stdout"]
+        count = len(run_native("rangepick", ["-l", "f"], files={"f": club})["stdout"].splitlines())
+        self.assertNotEqual(count, 4)
+        self.list_sequences(page, "four.seq", count)
+        self.list_sequences(page, "club.txt", 1)
+        self.list_sequences(page, "four.seq", count)
+        self.assertEqual(listings(), ["four.seq", "four.seq", "club.txt", "four.seq"])
 
 
 class Looks(unittest.TestCase):
