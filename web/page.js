@@ -489,8 +489,8 @@
     more.className = 'hint';
     showBytes(text, bytes, more);
     section.append(heading, buttons, text, more);
-    if (columns) {
-      const grid = showColumns(bytes);
+    const grid = columns ? showColumns(bytes) : null;
+    if (grid) {
       grid.setAttribute('aria-label', title + ', in two columns');
       text.hidden = true;
       const toggle = makeButton('Show as text', null, () => {
@@ -501,27 +501,39 @@
       });
       buttons.append(toggle);
       section.insertBefore(grid, more);
+    } else if (columns && bytes.length > 0) {
+      const why = document.createElement('p');
+      why.className = 'hint columns-refused';
+      why.textContent =
+        'Shown as text, not in two columns: a line that holds " | " more than once, or not at all, ' +
+        'does not tell where its two sides meet.';
+      section.insertBefore(why, more);
     }
     return section;
   }
 
-  // twocol's lines, each split where twocol joined its two sides (the
-  // first " | "), in two columns as wide as their longest text.
+  // twocol's lines in two columns as wide as their longest text, split at
+  // the " | " that joins the two sides. Only when every line shown holds
+  // exactly one can that place be told (either side's text may hold " | "
+  // too): otherwise there are no columns (null), only the text.
   function showColumns(bytes) {
+    const lines = decodeText(bytes.subarray(0, SHOWN_BYTES)).split('\n');
+    // After the last newline: nothing, a last line without a line end, or
+    // the part of a line that the view leaves out.
+    const last = lines.pop();
+    const sides = lines.map((line) => (line.endsWith('\r') ? line.slice(0, -1) : line).split(' | '));
+    if (last !== '' && bytes.length <= SHOWN_BYTES) sides.push(last.split(' | '));
+    if (sides.length === 0 || sides.some((pair) => pair.length !== 2)) return null;
     const grid = document.createElement('div');
     grid.className = 'columns';
     grid.tabIndex = 0;
-    const lines = decodeText(bytes.subarray(0, SHOWN_BYTES)).split('\n');
-    if (lines[lines.length - 1] === '') lines.pop();
-    for (const line of lines) {
-      const text = line.endsWith('\r') ? line.slice(0, -1) : line;
-      const at = text.indexOf(' | ');
+    for (const pair of sides) {
       const left = document.createElement('div');
       left.className = 'left';
       const right = document.createElement('div');
       right.className = 'right';
-      appendMarked(left, at < 0 ? text : text.slice(0, at));
-      appendMarked(right, at < 0 ? '' : text.slice(at + 3));
+      appendMarked(left, pair[0]);
+      appendMarked(right, pair[1]);
       grid.append(left, right);
     }
     return grid;

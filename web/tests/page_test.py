@@ -519,7 +519,7 @@ FOUR_SEQUENCES = (
 
 
 class Views(unittest.TestCase):
-    """The list of sequences."""
+    """The list of sequences, and twocol's columns."""
 
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="suite-views-")
@@ -628,6 +628,41 @@ class Views(unittest.TestCase):
         self.list_sequences(page, "club.txt", 1)
         self.list_sequences(page, "four.seq", count)
         self.assertEqual(listings(), ["four.seq", "four.seq", "club.txt", "four.seq"])
+
+    def test_twocol_in_columns_only_where_each_line_splits_once(self):
+        page = Page("views-columns")
+        self.addCleanup(page.close)
+        for number, (name, left, right, columns) in enumerate(
+            [
+                ("each line split once", b"Mon 1\nT 1\n", b"Tue 2\nT 2\n", [["Mon 1", "Tue 2"], ["T 1", "T 2"]]),
+                ("a left line holds the join", b"A | B\nT 1\n", b"x\ny\n", None),
+                ("a right line holds the join", b"a\nb\n", b"x | y\nz\n", None),
+                ("CR LF, and a last line without its end", b"a\r\nb\r\n", b"1\r\n2\r", [["a", "1"], ["b", "2^M"]]),
+            ],
+            1,
+        ):
+            with self.subTest(name):
+                names = ["left-%d.txt" % number, "right-%d.txt" % number]
+                page.load(self.write(names[0], left), self.write(names[1], right))
+                page.choose("program", "twocol")
+                page.choose("twocol-left", names[0])
+                page.choose("twocol-right", names[1])
+                page.type("stdout-name", "")
+                page.run()
+                native = run_native("twocol", names, files=dict(zip(names, (left, right))))
+                text_hidden, text, grid = page.driver.execute_script(
+                    "const output = document.querySelector('#result-outputs .output');"
+                    "const text = output.querySelector('pre'), grid = output.querySelector('.columns');"
+                    "return [text.hidden, text.textContent, grid && [...grid.children].map((cell) => cell.textContent)]"
+                )
+                self.assertEqual(text, marked(native["stdout"]))
+                # Columns in place of the text, or the text alone.
+                self.assertEqual(text_hidden, columns is not None)
+                self.assertEqual(grid, columns and [cell for pair in columns for cell in pair])
+                refused = page.driver.find_elements(By.CSS_SELECTOR, "#result-outputs .columns-refused")
+                self.assertEqual(len(refused), columns is None)
+                if number == 2:
+                    page.screenshot("views-columns-refused")
 
 
 class Looks(unittest.TestCase):
