@@ -6,6 +6,9 @@
 
 // The runtime would set USER, LOGNAME, PATH, PWD, HOME, LANG and _ of its
 // own accord; a run sees exactly the variables it was given, and no others.
+// The Node build clears the same names in common/system_node.js, a library
+// of its runtime; this set-up is a script put before the module instead, so
+// each names them.
 Module['preRun'] = [].concat(Module['preRun'] || []);
 Module['preRun'].unshift(function () {
   ['USER', 'LOGNAME', 'PATH', 'PWD', 'HOME', 'LANG', '_'].forEach(function (name) {

@@ -24,9 +24,15 @@
   let steps = [];
   // The files chosen, in order, for the programs that take several.
   const chosenFiles = {chainup: [], probelist: []};
-  // The first sequence clicked in the list, waiting for the last one.
+  // The sequences chosen by clicking in the list, {first, last}, each as
+  // {ordinal, titleNumber} from its row; the range is written from them
+  // (ordinals, or title numbers under -t) whenever either changes. The
+  // first of two clicks waits in rangeStart for the second.
+  let chosen = null;
   let rangeStart = null;
-  let chosenRange = null;
+  // The file whose sequences were last listed, {name, bytes}: the list is
+  // read again only when the file chosen or its bytes change.
+  let listed = null;
   let sequenceListRun = 0;
   let running = false;
   let defaultOutputName = '';
@@ -455,14 +461,10 @@
       stdin: step.stdin === null ? new Uint8Array(0) : files.get(step.stdin).bytes,
       files: filesForRun(),
     });
-    const written = [];
-    for (const [name, bytes] of Object.entries(result.files)) {
-      const old = files.get(name);
-      if (!old || !sameBytes(old.bytes, bytes)) {
-        files.set(name, {bytes, origin: 'step ' + number});
-        written.push(name);
-      }
-    }
+    // The worker, which holds the files the step started from, names those
+    // that the step made or changed.
+    const written = result.changed;
+    for (const name of written) files.set(name, {bytes: result.files[name], origin: 'step ' + number});
     if (step.stdout !== null) files.set(step.stdout, {bytes: result.stdout, origin: 'step ' + number});
     refreshFiles();
     return {result, written};
@@ -487,8 +489,8 @@
     more.className = 'hint';
     showBytes(text, bytes, more);
     section.append(heading, buttons, text, more);
-    if (columns) {
-      const grid = showColumns(bytes);
+    const grid = columns ? showColumns(bytes) : null;
+    if (grid) {
       grid.setAttribute('aria-label', title + ', in two columns');
       text.hidden = true;
       const toggle = makeButton('Show as text', null, () => {
@@ -499,27 +501,39 @@
       });
       buttons.append(toggle);
       section.insertBefore(grid, more);
+    } else if (columns && bytes.length > 0) {
+      const why = document.createElement('p');
+      why.className = 'hint columns-refused';
+      why.textContent =
+        'Shown as text, not in two columns: a line that holds " | " more than once, or not at all, ' +
+        'does not tell where its two sides meet.';
+      section.insertBefore(why, more);
     }
     return section;
   }
 
-  // twocol's lines, each split where twocol joined its two sides (the
-  // first " | "), in two columns as wide as their longest text.
+  // twocol's lines in two columns as wide as their longest text, split at
+  // the " | " that joins the two sides. Only when every line shown holds
+  // exactly one can that place be told (either side's text may hold " | "
+  // too): otherwise there are no columns (null), only the text.
   function showColumns(bytes) {
+    const lines = decodeText(bytes.subarray(0, SHOWN_BYTES)).split('\n');
+    // After the last newline: nothing, a last line without a line end, or
+    // the part of a line that the view leaves out.
+    const last = lines.pop();
+    const sides = lines.map((line) => (line.endsWith('\r') ? line.slice(0, -1) : line).split(' | '));
+    if (last !== '' && bytes.length <= SHOWN_BYTES) sides.push(last.split(' | '));
+    if (sides.length === 0 || sides.some((pair) => pair.length !== 2)) return null;
     const grid = document.createElement('div');
     grid.className = 'columns';
     grid.tabIndex = 0;
-    const lines = decodeText(bytes.subarray(0, SHOWN_BYTES)).split('\n');
-    if (lines[lines.length - 1] === '') lines.pop();
-    for (const line of lines) {
-      const text = line.endsWith('\r') ? line.slice(0, -1) : line;
-      const at = text.indexOf(' | ');
+    for (const pair of sides) {
       const left = document.createElement('div');
       left.className = 'left';
       const right = document.createElement('div');
       right.className = 'right';
-      appendMarked(left, at < 0 ? text : text.slice(0, at));
-      appendMarked(right, at < 0 ? '' : text.slice(at + 3));
+      appendMarked(left, pair[0]);
+      appendMarked(right, pair[1]);
       grid.append(left, right);
     }
     return grid;
@@ -705,31 +719,32 @@
 
   // The sequences of the file chosen for rangepick, as `rangepick -l` lists
   // them: ordinal, title number, date line and title line, a tab apart.
+  // The list is read again only when another file is chosen or the chosen
+  // file's bytes change; a new list drops the sequences chosen in the old.
   async function listSequences() {
     if ($('program').value !== 'rangepick') return;
     const name = $('rangepick-file').value;
-    const table = $('sequence-table');
+    const bytes = files.has(name) ? files.get(name).bytes : null;
+    if (listed !== null && listed.name === name && listed.bytes === bytes) return;
+    listed = {name, bytes};
     const run = ++sequenceListRun;
+    const table = $('sequence-table');
+    const rows = $('sequence-rows');
+    chosen = null;
     rangeStart = null;
-    if (!name || !files.has(name)) {
-      table.hidden = true;
+    rows.replaceChildren();
+    table.hidden = true;
+    if (bytes === null) {
       showNotes('sequence-notes', ['Choose a file to see its sequences.']);
       return;
     }
     showNotes('sequence-notes', ['Reading the sequences of ' + name + '…']);
-    const result = await suite.run({
-      program: 'rangepick',
-      args: ['-l', name],
-      files: {[name]: files.get(name).bytes},
-    });
+    const result = await suite.run({program: 'rangepick', args: ['-l', name], files: {[name]: bytes}});
     if (run !== sequenceListRun) return;
     if (result.status !== 0) {
-      table.hidden = true;
       showNotes('sequence-notes', [decodeText(result.stderr)], true);
       return;
     }
-    const rows = $('sequence-rows');
-    rows.replaceChildren();
     const lines = decodeText(result.stdout).split('\n');
     if (lines[lines.length - 1] === '') lines.pop();
     for (const line of lines) {
@@ -746,47 +761,134 @@
       appendMarked(row.insertCell(), title.join('\t'));
     }
     table.hidden = lines.length === 0;
-    showNotes('sequence-notes', [
-      lines.length === 0
-        ? name + ' holds no sequence.'
-        : 'Click a sequence to choose it; click a second one to choose every sequence from the first to the second.',
-    ]);
-    markChosenRange();
+    if (lines.length === 0) showNotes('sequence-notes', [name + ' holds no sequence.']);
+    else showNotes('sequence-notes', listNotes());
+    markSequences();
   }
 
-  // With -t the range counts title numbers, so a click takes the title
-  // number of the sequence; otherwise its place in the file.
+  function byTitle() {
+    return $('rangepick-t').checked;
+  }
+
+  // "sequence 4 has", "sequences 2 and 4 have", "sequences 1, 2, 3, 5, 8
+  // and 13 more have".
+  function sequencesHave(ordinals) {
+    if (ordinals.length === 1) return 'sequence ' + ordinals[0] + ' has';
+    const named = ordinals.slice(0, 5);
+    const rest = ordinals.length - named.length;
+    const last = rest > 0 ? rest + ' more' : named.pop();
+    return 'sequences ' + named.join(', ') + ' and ' + last + ' have';
+  }
+
+  function capitalized(text) {
+    return text.charAt(0).toUpperCase() + text.slice(1);
+  }
+
+  // How to choose, and under -t which sequences cannot be chosen.
+  function listNotes() {
+    const notes = [
+      'Click a sequence to choose it; click a second one to choose every sequence from the first to the second.',
+    ];
+    if (byTitle()) {
+      const untitled = [...$('sequence-rows').rows]
+        .filter((row) => row.dataset.titleNumber === '')
+        .map((row) => row.dataset.ordinal);
+      if (untitled.length > 0)
+        notes.push(
+          'Under -t the range names title numbers: ' + sequencesHave(untitled) +
+            ' none, so ' + (untitled.length === 1 ? 'it' : 'they') + ' cannot be chosen.'
+        );
+    }
+    return notes;
+  }
+
+  // A click chooses the sequence of its row; a second click chooses every
+  // sequence from the one to the other. Under -t a sequence without a title
+  // number cannot be named by the range, so it cannot be chosen.
   function chooseSequence(row) {
-    const byTitle = $('rangepick-t').checked && row.dataset.titleNumber !== '';
-    const number = byTitle ? row.dataset.titleNumber : row.dataset.ordinal;
+    const sequence = {ordinal: row.dataset.ordinal, titleNumber: row.dataset.titleNumber};
+    if (byTitle() && sequence.titleNumber === '') {
+      showNotes(
+        'sequence-notes',
+        [
+          capitalized(sequencesHave([sequence.ordinal])) +
+            ' no title number, and under -t the range names title numbers: it cannot be chosen unless -t is off.',
+        ],
+        true
+      );
+      return;
+    }
     if (rangeStart === null) {
-      rangeStart = {row, number};
-      chosenRange = [row.dataset.ordinal, row.dataset.ordinal];
-      $('rangepick-range').value = number + ',' + number;
-      showNotes('sequence-notes', ['Sequence ' + row.dataset.ordinal + ' chosen; click another to choose all between.']);
+      chosen = {first: sequence, last: sequence};
+      rangeStart = sequence;
     } else {
-      const ordinals = [Number(rangeStart.row.dataset.ordinal), Number(row.dataset.ordinal)];
-      const numbers = [rangeStart.number, number];
-      if (ordinals[0] > ordinals[1]) {
-        ordinals.reverse();
-        numbers.reverse();
-      }
-      chosenRange = ordinals.map(String);
-      $('rangepick-range').value = numbers[0] + ',' + numbers[1];
-      showNotes('sequence-notes', ['Sequences ' + ordinals[0] + ' to ' + ordinals[1] + ' chosen.']);
+      const [first, last] = [rangeStart, sequence].sort((a, b) =>
+        BigInt(a.ordinal) < BigInt(b.ordinal) ? -1 : 1
+      );
+      chosen = {first, last};
       rangeStart = null;
     }
-    markChosenRange();
+    writeRange();
+  }
+
+  function chosenNote() {
+    const {first, last} = chosen;
+    if (rangeStart !== null)
+      return 'Sequence ' + first.ordinal + ' chosen; click another to choose every sequence from one to the other.';
+    if (first.ordinal === last.ordinal) return 'Sequence ' + first.ordinal + ' chosen.';
+    return 'Sequences ' + first.ordinal + ' to ' + last.ordinal + ' chosen.';
+  }
+
+  // The range of the sequences chosen: their ordinals, or under -t their
+  // title numbers. Under -t a sequence chosen without one makes no range,
+  // and the field is left empty.
+  function writeRange() {
+    if (chosen === null) return;
+    const {first, last} = chosen;
+    const field = $('rangepick-range');
+    if (!byTitle()) {
+      field.value = first.ordinal + ',' + last.ordinal;
+      showNotes('sequence-notes', [chosenNote()]);
+    } else {
+      const untitled = [first, last].filter((sequence) => sequence.titleNumber === '');
+      if (untitled.length === 0) {
+        field.value = first.titleNumber + ',' + last.titleNumber;
+        showNotes('sequence-notes', [chosenNote()]);
+      } else {
+        field.value = '';
+        const ordinals = [...new Set(untitled.map((sequence) => sequence.ordinal))];
+        showNotes(
+          'sequence-notes',
+          [
+            capitalized(sequencesHave(ordinals)) +
+              ' no title number, and under -t the range names title numbers: choose sequences that have one, or turn -t off.',
+          ],
+          true
+        );
+      }
+    }
+    markSequences();
     showCommandLine();
   }
 
-  function markChosenRange() {
+  // Turning -t on or off writes the range of the sequences chosen anew.
+  function switchTitleNumbers() {
+    if (chosen !== null) writeRange();
+    else if ($('sequence-rows').rows.length > 0) showNotes('sequence-notes', listNotes());
+    markSequences();
+  }
+
+  // Marks the sequences chosen, and under -t those that cannot be.
+  function markSequences() {
+    const t = byTitle();
     for (const row of $('sequence-rows').rows) {
-      const ordinal = Number(row.dataset.ordinal);
+      const ordinal = BigInt(row.dataset.ordinal);
       const inRange =
-        chosenRange !== null && ordinal >= Number(chosenRange[0]) && ordinal <= Number(chosenRange[1]);
+        chosen !== null && ordinal >= BigInt(chosen.first.ordinal) && ordinal <= BigInt(chosen.last.ordinal);
       row.classList.toggle('in-range', inRange);
-      row.querySelector('button').setAttribute('aria-pressed', String(inRange));
+      const button = row.querySelector('button');
+      button.setAttribute('aria-pressed', String(inRange));
+      button.setAttribute('aria-disabled', String(t && row.dataset.titleNumber === ''));
     }
   }
 
@@ -813,14 +915,13 @@
       $('viewer').hidden = true;
     });
     $('program').addEventListener('change', chooseProgram);
-    $('rangepick-file').addEventListener('change', () => {
-      chosenRange = null;
-      listSequences();
-    });
+    $('rangepick-file').addEventListener('change', listSequences);
+    $('rangepick-t').addEventListener('change', switchTitleNumbers);
+    // A range typed by hand replaces the sequences chosen.
     $('rangepick-range').addEventListener('input', () => {
-      chosenRange = null;
+      chosen = null;
       rangeStart = null;
-      markChosenRange();
+      markSequences();
     });
     for (const button of document.querySelectorAll('button.add-file'))
       button.addEventListener('click', () => addChosenFile(button.dataset.list));

@@ -1,7 +1,7 @@
 // window.sequenceSuite: the programs of the suite, run in a worker.
 //
 //   sequenceSuite.run({program, argv0, args, env, stdin, files})
-//     -> Promise of {status, stdout, stderr, files}
+//     -> Promise of {status, stdout, stderr, files, changed}
 //
 // program  one of sequenceSuite.programs
 // argv0    the name it is started under (default: program); a name that
@@ -15,12 +15,16 @@
 // memoryLimit (bytes, default 1 GiB).
 //
 // The result's stdout and stderr are the exact bytes written; its files are
-// every regular file of the working folder after the run, inputs included.
-// Every run starts from nothing: a fresh instance of the module, its own
-// files and environment. Runs wait their turn in a queue. A run that does not
-// end within its time limit is stopped (the worker is replaced) and gives
-// status 1 and "PROGRAM: stopped after N seconds"; a run that needs more
-// memory than its limit gives "PROGRAM: out of memory", as the programs do.
+// every regular file of the working folder after the run, inputs included;
+// changed lists the paths of those that the run made or whose bytes it
+// changed. Every run starts from nothing: a fresh instance of the module, its
+// own files and environment. Runs wait their turn in a queue. A run that
+// needs more memory than its limit gives "PROGRAM: out of memory", from the
+// program itself, as at a prompt. A run that does not end within its time
+// limit is stopped (the worker is replaced) and gives status 1 and
+// "PROGRAM: stopped after N seconds"; one that the browser stops gives status
+// 1 and "PROGRAM: stopped: the browser ran out of memory", or "PROGRAM:
+// stopped by an internal error: TEXT", after whatever the program wrote.
 'use strict';
 
 (function () {
@@ -99,13 +103,21 @@
     );
   }
 
+  // Why the browser, not the program, ended a run, from the error it gave.
+  // These words are the page's own: a program that runs out of memory says
+  // so itself.
+  function stopReason(error) {
+    return /memory|allocation/i.test(error)
+      ? 'stopped: the browser ran out of memory'
+      : 'stopped by an internal error: ' + error;
+  }
+
+  function messageLine(program, reason) {
+    return new TextEncoder().encode(program + ': ' + reason + '\n');
+  }
+
   function failedResult(program, reason) {
-    return {
-      status: 1,
-      stdout: new Uint8Array(0),
-      stderr: new TextEncoder().encode(program + ': ' + reason + '\n'),
-      files: {},
-    };
+    return {status: 1, stdout: new Uint8Array(0), stderr: messageLine(program, reason), files: {}, changed: []};
   }
 
   // A worker compiles the module as it starts; requests sent meanwhile wait
@@ -127,8 +139,7 @@
         markFailed(new Error('the programs cannot start: ' + text));
         return;
       }
-      const reason = /memory|allocation/i.test(text) ? 'out of memory' : 'stopped: ' + text;
-      stopCurrent(reason);
+      stopCurrent(stopReason(text));
     };
   }
 
@@ -136,12 +147,16 @@
     const run = current;
     clearTimeout(run.timer);
     current = null;
-    run.resolve({
-      status: message.status,
-      stdout: message.stdout,
-      stderr: message.stderr,
-      files: message.files,
-    });
+    let {status, stderr} = message;
+    if (message.stopped !== undefined) {
+      const line = messageLine(run.request.program, stopReason(message.stopped));
+      const written = stderr;
+      stderr = new Uint8Array(written.length + line.length);
+      stderr.set(written);
+      stderr.set(line, written.length);
+      status = 1;
+    }
+    run.resolve({status, stdout: message.stdout, stderr, files: message.files, changed: message.changed});
     startNext();
   }
 

@@ -1,14 +1,17 @@
 // The worker: runs one program of the suite at a time, off the page's main
 // thread. Files and standard input come in as bytes; the exit status,
 // standard output and error, and every file of the working folder go back
-// as bytes. It knows nothing of the screen.
+// as bytes, with the names of the files the run made or changed. It knows
+// nothing of the screen.
 //
 // The page builds this worker from createSuiteModule (the module's factory,
 // placed before this script) and this script.
 //
 // Message in:  {id, program, argv0, args, env, stdin, files, memoryLimit}
 // Message out: {ready: true} once the module is compiled, then for each run
-//              {id, status, stdout, stderr, files}.
+//              {id, status, stdout, stderr, files, changed}, and `stopped`,
+//              the error's text, when the runtime stopped the program
+//              (status is then null).
 'use strict';
 
 // Where a run's files live; the program starts there.
@@ -16,31 +19,92 @@ const WORKING_FOLDER = '/work';
 const PAGE_BYTES = 65536;
 // The module asks for 16 MiB of memory to start with.
 const FIRST_PAGES = 256;
+// The device numbers of the standard streams (a major number that the
+// runtime's own devices leave free), and how each is opened.
+const STREAM_MAJOR = 240;
+const READ_ONLY = 0;
+const WRITE_ONLY = 1;
 
 // The module's compiled code, kept for every instance of this worker.
 const compiled = {};
 
-// Bytes written one at a time, kept in a buffer that doubles as it fills.
+// Bytes written by a program, kept in a buffer that doubles as it fills.
 class ByteSink {
   constructor() {
-    this.bytes = new Uint8Array(4096);
+    this.bytes = new Uint8Array(65536);
     this.length = 0;
   }
-  push(byte) {
-    if (this.length === this.bytes.length) {
-      const larger = new Uint8Array(this.bytes.length * 2);
-      larger.set(this.bytes);
+  append(chunk) {
+    const needed = this.length + chunk.length;
+    if (needed > this.bytes.length) {
+      let size = this.bytes.length * 2;
+      while (size < needed) size *= 2;
+      const larger = new Uint8Array(size);
+      larger.set(this.bytes.subarray(0, this.length));
       this.bytes = larger;
     }
-    this.bytes[this.length++] = byte;
+    this.bytes.set(chunk, this.length);
+    this.length = needed;
   }
   take() {
     return this.bytes.slice(0, this.length);
   }
 }
 
-function encodeText(text) {
-  return new TextEncoder().encode(text);
+// A slice of the module's memory, as bytes; the runtime hands its devices
+// the memory as signed bytes.
+function memoryBytes(heap, offset, length) {
+  return new Uint8Array(heap.buffer, heap.byteOffset + offset, length);
+}
+
+// Standard input, output and error as devices of the module's file system,
+// opened as descriptors 0, 1 and 2 before the runtime would open its own.
+// Each read or write moves a whole slice of bytes, as a pipe does; like a
+// pipe, none of them can seek.
+function openStandardStreams(FS, stdin, stdout, stderr) {
+  let position = 0;
+  const streams = [
+    {
+      path: '/dev/stdin',
+      flags: READ_ONLY,
+      read(stream, heap, offset, length) {
+        const count = Math.min(length, stdin.length - position);
+        memoryBytes(heap, offset, count).set(stdin.subarray(position, position + count));
+        position += count;
+        return count;
+      },
+    },
+    {
+      path: '/dev/stdout',
+      flags: WRITE_ONLY,
+      write(stream, heap, offset, length) {
+        stdout.append(memoryBytes(heap, offset, length));
+        return length;
+      },
+    },
+    {
+      path: '/dev/stderr',
+      flags: WRITE_ONLY,
+      write(stream, heap, offset, length) {
+        stderr.append(memoryBytes(heap, offset, length));
+        return length;
+      },
+    },
+  ];
+  streams.forEach(({path, read, write}, minor) => {
+    const device = FS.makedev(STREAM_MAJOR, minor);
+    FS.registerDevice(device, {
+      open: (stream) => {
+        stream.seekable = false;
+      },
+      read,
+      write,
+    });
+    FS.mkdev(path, device);
+  });
+  for (const {path, flags} of streams) FS.open(path, flags);
+  // The streams are open: the runtime keeps from opening its own.
+  FS.init.initialized = true;
 }
 
 // The files of a folder and its sub-folders, by path relative to it.
@@ -65,21 +129,31 @@ function placeFiles(FS, files) {
   FS.chdir(WORKING_FOLDER);
 }
 
-// An error of the runtime rather than of the program: running out of memory
-// reads as the programs' own message does; anything else is named.
-function failureMessage(program, error) {
-  const text = String((error && error.message) || error);
-  if (error instanceof RangeError || /out of memory|allocation failed|enlarge memory/i.test(text))
-    return program + ': out of memory\n';
-  return program + ': stopped by an internal error: ' + text + '\n';
+// Whether two files hold the same bytes; four at a time where both allow it.
+function sameBytes(a, b) {
+  if (a.length !== b.length) return false;
+  let from = 0;
+  if (a.byteOffset % 4 === 0 && b.byteOffset % 4 === 0) {
+    const words = a.length >>> 2;
+    const wordsOfA = new Uint32Array(a.buffer, a.byteOffset, words);
+    const wordsOfB = new Uint32Array(b.buffer, b.byteOffset, words);
+    for (let i = 0; i < words; i++) if (wordsOfA[i] !== wordsOfB[i]) return false;
+    from = words * 4;
+  }
+  for (let i = from; i < a.length; i++) if (a[i] !== b[i]) return false;
+  return true;
+}
+
+// The files a run made, or whose bytes it changed.
+function changedFiles(before, after) {
+  return Object.keys(after).filter((path) => !(path in before) || !sameBytes(before[path], after[path]));
 }
 
 async function runProgram(request) {
   const stdout = new ByteSink();
   const stderr = new ByteSink();
-  const stdin = request.stdin;
-  let position = 0;
   let status = null;
+  let stopped;
   let module = null;
   const maximumPages = Math.max(FIRST_PAGES, Math.floor(request.memoryLimit / PAGE_BYTES));
   try {
@@ -88,13 +162,15 @@ async function runProgram(request) {
       suiteEnvironment: request.env,
       wasmMemory: new WebAssembly.Memory({initial: FIRST_PAGES, maximum: maximumPages}),
       thisProgram: request.argv0,
-      stdin: () => (position < stdin.length ? stdin[position++] : null),
-      stdout: (byte) => stdout.push(byte & 255),
-      stderr: (byte) => stderr.push(byte & 255),
       // The runtime's own notes go to the console, never into a stream.
       print: (text) => console.log(text),
       printErr: (text) => console.warn(text),
-      preRun: [(instance) => placeFiles(instance.FS, request.files)],
+      preRun: [
+        (instance) => {
+          openStandardStreams(instance.FS, request.stdin, stdout, stderr);
+          placeFiles(instance.FS, request.files);
+        },
+      ],
       onExit: (code) => {
         status = code;
       },
@@ -102,9 +178,9 @@ async function runProgram(request) {
     const returned = module.callMain([request.program, ...request.args]);
     if (status === null) status = returned;
   } catch (error) {
-    const message = encodeText(failureMessage(request.program, error));
-    for (const byte of message) stderr.push(byte);
-    status = 1;
+    // The runtime, not the program, ended the run: the page words it.
+    stopped = String(error);
+    status = null;
   }
   let files = {};
   if (module) {
@@ -114,7 +190,10 @@ async function runProgram(request) {
       // A folder the run could not set up holds nothing to give back.
     }
   }
-  return {status, stdout: stdout.take(), stderr: stderr.take(), files};
+  const changed = changedFiles(request.files, files);
+  const result = {status, stdout: stdout.take(), stderr: stderr.take(), files, changed};
+  if (stopped !== undefined) result.stopped = stopped;
+  return result;
 }
 
 // Runs come one at a time: the page waits for each answer before it sends

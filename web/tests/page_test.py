@@ -35,6 +35,19 @@ document.addEventListener('securitypolicyviolation', (event) => {
 });
 """
 
+# Records the file of every list of sequences the page asks the worker for.
+WATCH_LISTINGS = """
+window.listings = [];
+(() => {
+  const post = Worker.prototype.postMessage;
+  Worker.prototype.postMessage = function (message, ...rest) {
+    if (message && message.program === 'rangepick' && message.args[0] === '-l')
+      window.listings.push(message.args[1]);
+    return post.call(this, message, ...rest);
+  };
+})();
+"""
+
 
 def marked(data):
     """Bytes as the page shows them: text, with control characters other
@@ -56,9 +69,8 @@ class Page:
         shutil.rmtree(self.downloads, ignore_errors=True)
         self.screens = os.path.join(support.OPTIONS.out, "screens")
         os.makedirs(self.screens, exist_ok=True)
-        self.browser = Browser(downloads=self.downloads, width=width)
+        self.browser = Browser(downloads=self.downloads, width=width, before_page=(WATCH_POLICY, WATCH_LISTINGS))
         self.driver = self.browser.driver
-        self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": WATCH_POLICY})
         self.driver.get_log("performance")  # the browser's own start, before the page
         self.ready_after = self.browser.open(fragment=fragment)
 
@@ -495,6 +507,162 @@ document.getElementById('drop-zone').dispatchEvent(drop);
         page = Page("bad-address", fragment="#steps=%5Bnot%20json")
         self.addCleanup(page.close)
         self.assertEqual(page.text("replay-notes"), "The address holds steps that this page cannot read.")
+
+
+# Four sequences. The second has no title line, so no title number; the
+# others' title numbers are not their places, and the fourth's, 2, is the
+# second's place.
+FOUR_SEQUENCES = (
+    b"\nMon 1\nBasic 10\nHEADS SQUARE THRU\n\x0c\nTue 2\n\x0c\nThu 3\nBasic 4\nSIDES STAR\n"
+    b"\x0c\nFri 4\nBasic 2\nALL\n"
+)
+
+
+class Views(unittest.TestCase):
+    """The list of sequences, and twocol's columns."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="suite-views-")
+        self.addCleanup(shutil.rmtree, self.folder)
+
+    def write(self, name, data):
+        path = os.path.join(self.folder, name)
+        with open(path, "wb") as f:
+            f.write(data)
+        return path
+
+    def sequence_rows(self, page):
+        return page.driver.execute_script(
+            "return [...document.querySelectorAll('#sequence-rows tr')]"
+            ".map((row) => [row.dataset.ordinal, row.classList.contains('in-range')])"
+        )
+
+    def list_sequences(self, page, name, count):
+        page.choose("program", "rangepick")
+        page.choose("rangepick-file", name)
+        page.wait(lambda: len(self.sequence_rows(page)) == count)
+
+    def test_sequences_chosen_with_and_without_t(self):
+        page = Page("views-sequences")
+        self.addCleanup(page.close)
+        page.load(self.write("four.seq", FOUR_SEQUENCES))
+        self.list_sequences(page, "four.seq", 4)
+        field = page.find("rangepick-range")
+        # The sequences clicked with -t on or off; the range they make
+        # without -t and with it, whichever is on when they are clicked.
+        for name, by_title, clicks, ordinals, titles in [
+            ("the third, then the first", False, [3, 1], "1,3", "10,4"),
+            ("the fourth, under -t", True, [4], "4,4", "2,2"),
+            ("from one without a title number", False, [2, 4], "2,4", ""),
+            ("one without a title number, under -t", True, [2], "", ""),
+        ]:
+            with self.subTest(name):
+                page.tick("rangepick-t", by_title)
+                field.send_keys("x", Keys.CONTROL, "a", Keys.NULL, Keys.BACKSPACE)
+                for number in clicks:
+                    page.button("Choose sequence %d" % number).click()
+                if not ordinals:
+                    self.assertEqual(
+                        page.text("sequence-notes"),
+                        "Sequence 2 has no title number, and under -t the range names title numbers: "
+                        "it cannot be chosen unless -t is off.",
+                    )
+                for title_numbers in (by_title, not by_title, by_title):
+                    page.tick("rangepick-t", title_numbers)
+                    expected = titles if title_numbers else ordinals
+                    self.assertEqual(field.get_attribute("value"), expected)
+                    words = ["rangepick"] + ["-t"] * title_numbers + [expected or "RANGE", "four.seq"]
+                    self.assertEqual(page.text("command-line"), " ".join(words))
+                    if title_numbers and ordinals and not expected:
+                        self.assertEqual(
+                            page.text("sequence-notes"),
+                            "Sequence 2 has no title number, and under -t the range names title numbers: "
+                            "choose sequences that have one, or turn -t off.",
+                        )
+                chosen = [row[0] for row in self.sequence_rows(page) if row[1]]
+                if ordinals:
+                    first, last = map(int, ordinals.split(","))
+                    self.assertEqual(chosen, [str(n) for n in range(first, last + 1)])
+                else:
+                    self.assertEqual(chosen, [])
+                if titles:
+                    # The range under -t picks the sequences clicked.
+                    page.tick("rangepick-t")
+                    page.run()
+                    native = run_native("rangepick", [ordinals, "four.seq"], files={"four.seq": FOUR_SEQUENCES})
+                    page.button("View 00reader.txt").click()
+                    self.assertEqual(page.text("viewer-text"), marked(native["files"]["00reader.txt"]))
+        page.tick("rangepick-t")
+        page.screenshot("views-sequences-t")
+
+    def test_the_list_is_read_again_only_when_its_file_changes(self):
+        page = Page("views-listing")
+        self.addCleanup(page.close)
+        page.load(self.write("four.seq", FOUR_SEQUENCES), os.path.join(support.OPTIONS.examples, "club.txt"))
+        self.list_sequences(page, "four.seq", 4)
+        listings = lambda: page.driver.execute_script("return window.listings")
+        self.assertEqual(listings(), ["four.seq"])
+
+        # Steps, loads and removals that leave four.seq as it is.
+        page.type("rangepick-range", "1,2")
+        page.run()
+        page.load(os.path.join(support.OPTIONS.examples, "workshop.txt"))
+        page.button("Remove 0Xreader.txt").click()
+        page.choose("program", "pagemark")
+        page.choose("pagemark-stdin", "club.txt")
+        page.type("stdout-name", "club.seq")
+        page.run()
+        page.choose("program", "rangepick")
+        self.assertEqual(listings(), ["four.seq"])
+        self.assertEqual(len(self.sequence_rows(page)), 4)
+
+        # A step writes four.seq anew; then another file is listed, and four.seq again.
+        page.choose("program", "pagemark")
+        page.choose("pagemark-stdin", "club.txt")
+        page.type("stdout-name", "four.seq")
+        page.run()
+        club = run_native("pagemark", stdin=example("club.txt"))["stdout"]
+        count = len(run_native("rangepick", ["-l", "f"], files={"f": club})["stdout"].splitlines())
+        self.assertNotEqual(count, 4)
+        self.list_sequences(page, "four.seq", count)
+        self.list_sequences(page, "club.txt", 1)
+        self.list_sequences(page, "four.seq", count)
+        self.assertEqual(listings(), ["four.seq", "four.seq", "club.txt", "four.seq"])
+
+    def test_twocol_in_columns_only_where_each_line_splits_once(self):
+        page = Page("views-columns")
+        self.addCleanup(page.close)
+        for number, (name, left, right, columns) in enumerate(
+            [
+                ("each line split once", b"Mon 1\nT 1\n", b"Tue 2\nT 2\n", [["Mon 1", "Tue 2"], ["T 1", "T 2"]]),
+                ("a left line holds the join", b"A | B\nT 1\n", b"x\ny\n", None),
+                ("a right line holds the join", b"a\nb\n", b"x | y\nz\n", None),
+                ("CR LF, and a last line without its end", b"a\r\nb\r\n", b"1\r\n2\r", [["a", "1"], ["b", "2^M"]]),
+            ],
+            1,
+        ):
+            with self.subTest(name):
+                names = ["left-%d.txt" % number, "right-%d.txt" % number]
+                page.load(self.write(names[0], left), self.write(names[1], right))
+                page.choose("program", "twocol")
+                page.choose("twocol-left", names[0])
+                page.choose("twocol-right", names[1])
+                page.type("stdout-name", "")
+                page.run()
+                native = run_native("twocol", names, files=dict(zip(names, (left, right))))
+                text_hidden, text, grid = page.driver.execute_script(
+                    "const output = document.querySelector('#result-outputs .output');"
+                    "const text = output.querySelector('pre'), grid = output.querySelector('.columns');"
+                    "return [text.hidden, text.textContent, grid && [...grid.children].map((cell) => cell.textContent)]"
+                )
+                self.assertEqual(text, marked(native["stdout"]))
+                # Columns in place of the text, or the text alone.
+                self.assertEqual(text_hidden, columns is not None)
+                self.assertEqual(grid, columns and [cell for pair in columns for cell in pair])
+                refused = page.driver.find_elements(By.CSS_SELECTOR, "#result-outputs .columns-refused")
+                self.assertEqual(len(refused), columns is None)
+                if number == 2:
+                    page.screenshot("views-columns-refused")
 
 
 class Looks(unittest.TestCase):

@@ -54,6 +54,7 @@ def cases():
         ("rangepick -l, CR LF", "rangepick", ["-l", "s.seq"], {}, b"", {"s.seq": crlf(sample)}),
         ("rangepick -c", "rangepick", ["-qc", "2,M", "s.seq"], {}, b"", {"s.seq": sample}),
         ("rangepick from standard input", "rangepick", ["3,4", "-"], {}, crlf(sample), {}),
+        ("standard input read on twice", "chainup", ["-", "a.seq", "-"], {}, crlf(sample), {"a.seq": sample}),
         ("QUIET_RANGEPICK", "rangepick", ["2,3", "s.seq"], {"QUIET_RANGEPICK": ""}, b"", {"s.seq": sample}),
         (
             "old reader files replaced",
@@ -73,6 +74,7 @@ def cases():
         ),
         ("twocol", "twocol", ["a", "b"], {}, b"", {"a": club, "b": workshop}),
         ("twocol -a -w", "twocol", ["-a", "-w", "30", "a", "b"], {}, b"", {"a": club, "b": crlf(workshop)}),
+        ("twocol, standard input on the right", "twocol", ["a", "-"], {}, crlf(workshop), {"a": club}),
         ("twocol, one name", "twocol", ["a"], {}, b"", {"a": club}),
         ("twocol, a missing file", "twocol", ["a", "nothere"], {}, b"", {"a": club}),
     ]
@@ -106,6 +108,54 @@ class RunTable(unittest.TestCase):
                 page = self.browser.run(page_request, stdin=stdin, files=files)
                 native = run_native(stdin=stdin, files=files, **request)
                 self.assertSameRun(page, native)
+                # The files the run made or changed are named as such.
+                written = [path for path, data in native["files"].items() if files.get(path) != data]
+                self.assertEqual(sorted(page["changed"]), sorted(written))
+
+    def test_a_file_is_changed_when_any_byte_is(self):
+        sample = example("sample.seq")
+        request = {"program": "rangepick", "args": ["-q", "2,3", "s.seq"]}
+        first = self.browser.run(request, files={"s.seq": sample})
+        reader, rest = first["files"]["00reader.txt"], first["files"]["0Xreader.txt"]
+        flipped = lambda data, at: data[:at] + bytes([data[at] ^ 1]) + data[at + 1 :]
+        for name, given, changed in [
+            ("the same bytes", reader, []),
+            ("the first byte differs", flipped(reader, 0), ["00reader.txt"]),
+            ("the last byte differs", flipped(reader, len(reader) - 1), ["00reader.txt"]),
+            ("one byte shorter", reader[:-1], ["00reader.txt"]),
+        ]:
+            with self.subTest(name):
+                files = {"s.seq": sample, "00reader.txt": given, "0Xreader.txt": rest}
+                self.assertEqual(self.browser.run(request, files=files)["changed"], changed)
+
+    def test_the_keyword_menu_offers_every_keyword(self):
+        # The keywords are the words of callmorph's help that callmorph takes
+        # as one; the menu offers each once, in one of its spellings (those
+        # that differ only by "-" or a blank are one keyword).
+        answer = self.browser.driver.execute_async_script(
+            """
+const done = arguments[0];
+const text = (bytes) => new TextDecoder().decode(bytes);
+(async () => {
+  const help = text((await sequenceSuite.run({program: 'callmorph', args: ['--help']})).stdout);
+  const words = new Set([...help.matchAll(/"([^"]+)"/g)].map((match) => match[1]));
+  for (const word of help.split(/[^A-Za-z0-9-]+/)) if (word !== '' && !word.startsWith('-')) words.add(word);
+  const keywords = [];
+  for (const word of words) {
+    const run = await sequenceSuite.run({program: 'callmorph', args: [word]});
+    if (!text(run.stderr).includes('unknown keyword')) keywords.push(word);
+  }
+  const menu = [...document.querySelectorAll('#callmorph-keyword option')].map((option) => option.value);
+  done({keywords, menu});
+})().catch((error) => done({error: String(error)}));
+"""
+        )
+        self.assertNotIn("error", answer)
+        keywords, menu = answer["keywords"], answer["menu"]
+        self.assertIn("partner", keywords)
+        self.assertLessEqual(set(menu), set(keywords))
+        one = lambda word: word.replace("-", "").replace(" ", "")
+        self.assertEqual(sorted(menu), sorted({one(word) for word in keywords}))
 
     def test_a_file_of_50_mb(self):
         # The same 50 MB of sequences made on both sides, from the sample
@@ -120,17 +170,21 @@ for (let at = 0; at < size; at += sample.length) big.set(sample.subarray(0, size
 const hex = async (bytes) => [...new Uint8Array(await crypto.subtle.digest('SHA-256', bytes))]
   .map((b) => b.toString(16).padStart(2, '0')).join('');
 (async () => {
+  const started = performance.now();
   const morph = await sequenceSuite.run({program: 'callmorph', args: ['partner'], stdin: big});
+  const between = performance.now();
   const pick = await sequenceSuite.run({program: 'rangepick', args: ['-q', '2,M-1', 'big.seq'],
                                         files: {'big.seq': big}});
+  const milliseconds = [between - started, performance.now() - between];
   const files = {};
   for (const [name, bytes] of Object.entries(pick.files)) files[name] = await hex(bytes);
   done({morph: [morph.status, await hex(morph.stdout), new TextDecoder().decode(morph.stderr)],
-        pick: [pick.status, new TextDecoder().decode(pick.stderr), files]});
+        pick: [pick.status, new TextDecoder().decode(pick.stderr), files], milliseconds});
 })().catch((e) => done({error: String(e)}));
 """
         page = self.browser.driver.execute_async_script(script, sample.decode("ascii"), size)
         self.assertNotIn("error", page)
+        print("50 MB in the page: callmorph partner %.0f ms, rangepick -q %.0f ms" % tuple(page["milliseconds"]))
         big = (sample * (size // len(sample) + 1))[:size]
         morph = run_native("callmorph", ["partner"], stdin=big)
         self.assertEqual(page["morph"], [morph["status"], digest(morph["stdout"]), morph["stderr"].decode()])
@@ -196,6 +250,23 @@ try {
                 self.assertIn(words, answer)
 
 
+# The page's worker with a fault put after its own script: the buffer that
+# keeps standard output cannot grow past 1 MiB, as when the browser has no
+# more memory to give the page.
+OUTPUT_BUFFER_FAILS = """
+const PageWorker = window.Worker;
+window.Worker = function (address, options) {
+  const source = document.getElementById('worker-source').textContent + `
+const append = ByteSink.prototype.append;
+ByteSink.prototype.append = function (chunk) {
+  if (this.length + chunk.length > 1048576) throw new RangeError('Array buffer allocation failed');
+  return append.call(this, chunk);
+};`;
+  return new PageWorker(URL.createObjectURL(new Blob([source], {type: 'text/javascript'})), options);
+};
+"""
+
+
 class RunLimits(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -214,7 +285,8 @@ class RunLimits(unittest.TestCase):
         )
 
     def test_out_of_memory_is_reported_as_natively(self):
-        # One line longer than the memory a run may take.
+        # One line longer than the memory a run may take: the program's own
+        # message, which a run that the browser stops never gives.
         answer = self.run_in_page(
             """
 const line = new Uint8Array(48 * 1024 * 1024).fill(120);
@@ -225,6 +297,22 @@ done([result.status, text(result.stderr), result.stdout.length, next.status, tex
 """
         )
         self.assertEqual(answer, [1, "pagemark: out of memory\n", 0, 0, "a\n"])
+
+    def test_a_run_the_browser_stops_is_told_in_the_page_s_words(self):
+        browser = Browser(before_page=(OUTPUT_BUFFER_FAILS,))
+        self.addCleanup(browser.close)
+        browser.open()
+        big = b"\nMon 1\nHEADS SQUARE THRU 4\n\n" * 100000
+        native = run_native("pagemark", stdin=big)
+        stopped = browser.run({"program": "pagemark"}, stdin=big)
+        self.assertEqual(stopped["status"], 1)
+        self.assertEqual(stopped["stderr"], b"pagemark: stopped: the browser ran out of memory\n")
+        # What was written before it stopped is kept.
+        self.assertLessEqual(len(stopped["stdout"]), 1048576)
+        self.assertTrue(native["stdout"].startswith(stopped["stdout"]))
+        # The next run is whole.
+        small = browser.run({"program": "pagemark"}, stdin=big[:1000])
+        self.assertEqual(small["stdout"], run_native("pagemark", stdin=big[:1000])["stdout"])
 
     def test_a_run_past_its_time_is_stopped_and_the_next_runs(self):
         answer = self.run_in_page(

@@ -30,7 +30,7 @@ CHROMEDRIVER = os.environ.get("SUITE_CHROMEDRIVER", "/usr/bin/chromedriver")
 class Browser:
     """One headless Chromium with a page of the suite open in it."""
 
-    def __init__(self, downloads=None, width=1200, height=900):
+    def __init__(self, downloads=None, width=1200, height=900, before_page=()):
         self.profile = tempfile.mkdtemp(prefix="suite-chromium-")
         options = webdriver.ChromeOptions()
         options.binary_location = CHROMIUM
@@ -53,6 +53,9 @@ class Browser:
         options.set_capability("goog:loggingPrefs", {"performance": "ALL", "browser": "ALL"})
         self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
         self.driver.set_script_timeout(600)
+        # Scripts that run in every document before the page's own.
+        for source in before_page:
+            self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": source})
         self.downloads = downloads
         if downloads:
             os.makedirs(downloads, exist_ok=True)
@@ -104,7 +107,8 @@ if (files !== null) {
   for (const [name, text] of Object.entries(files)) request.files[name] = decode(text);
 }
 sequenceSuite.run(request).then((result) => {
-  const out = {status: result.status, stdout: encode(result.stdout), stderr: encode(result.stderr), files: {}};
+  const out = {status: result.status, stdout: encode(result.stdout), stderr: encode(result.stderr), files: {},
+               changed: result.changed};
   for (const [name, bytes] of Object.entries(result.files)) out.files[name] = encode(bytes);
   done(out);
 }, (error) => done({error: String(error)}));
@@ -121,6 +125,7 @@ sequenceSuite.run(request).then((result) => {
             "stdout": base64.b64decode(result["stdout"]),
             "stderr": base64.b64decode(result["stderr"]),
             "files": {name: base64.b64decode(data) for name, data in result["files"].items()},
+            "changed": result["changed"],
         }
 
     def requests(self):
