@@ -1,10 +1,12 @@
-// The command line: the keywords, the choice of operation, the usage text,
-// and the program that runs the operation chosen.
+// The command line: the keywords looked up, the choice of operation, the
+// help and usage texts, and the program that runs the operation chosen.
 
 #include "callmorph.hpp"
 
 #include <algorithm>
 #include <array>
+#include <iterator>
+#include <vector>
 
 #include "help.hpp"
 
@@ -12,67 +14,91 @@ namespace callmorph {
 
 namespace {
 
-struct Keyword {
+// What --help says each operation keyword does, in the order it says it.
+struct OperationHelp {
     std::string_view word;
-    int dancer_mode;      // 1 to 15 for a dancer keyword, else 0
-    bool Settings::*flag; // the flag an operation keyword sets, else null
+    std::string_view what;
+};
+constexpr OperationHelp operation_help[] = {
+    {"rmpic", "remove the pictures, the dots lines and the empty lines"},
+    {"lower", "lower the capitals outside the pictures"},
+    {"switchhs", "exchange the words for heads and sides"},
+    {"join", "squeeze every run of empty lines into one"},
+    {"add1", "add one to the number at the end of the first line"},
 };
 
-// Every argument is compared with these, in this order. The spellings with a
-// blank match only when the blank lies inside one argument.
-constexpr Keyword keywords[] = {
-    {"all", 1, nullptr},
-    {"heads", 2, nullptr},
-    {"sides", 3, nullptr},
-    {"headboys", 4, nullptr},
-    {"head boys", 4, nullptr},
-    {"head-boys", 4, nullptr},
-    {"headgirls", 5, nullptr},
-    {"head girls", 5, nullptr},
-    {"head-girls", 5, nullptr},
-    {"sideboys", 6, nullptr},
-    {"side boys", 6, nullptr},
-    {"side-boys", 6, nullptr},
-    {"sidegirls", 7, nullptr},
-    {"side girls", 7, nullptr},
-    {"side-girls", 7, nullptr},
-    {"boys", 8, nullptr},
-    {"girls", 9, nullptr},
-    {"mn1", 10, nullptr},
-    {"boysmn1", 11, nullptr},
-    {"boys-mn1", 11, nullptr},
-    {"girlsmn1", 12, nullptr},
-    {"girls-mn1", 12, nullptr},
-    {"partner", 13, nullptr},
-    {"headpartner", 14, nullptr},
-    {"sidepartner", 15, nullptr},
-    {"lower", 0, &Settings::lower_flag},
-    {"join", 0, &Settings::join_flag},
-    {"add1", 0, &Settings::add1_flag},
-    {"rmpic", 0, &Settings::rmpic_flag},
-    {"switchhs", 0, &Settings::switchhs_flag},
-};
+// Every operation keyword of the table has its line in the help, and every
+// line of the help is a keyword of the table.
+constexpr bool every_operation_helped() {
+    std::size_t operations = 0;
+    for (const Keyword& keyword : keywords) {
+        if (keyword.flag == nullptr)
+            continue;
+        ++operations;
+        auto helps = [&](const OperationHelp& help) { return help.word == keyword.word; };
+        if (std::count_if(std::begin(operation_help), std::end(operation_help), helps) != 1)
+            return false;
+    }
+    return operations == std::size(operation_help);
+}
+static_assert(every_operation_helped(), "the help has a line for each operation keyword");
 
-constexpr std::string_view help_text =
-    "Usage: callmorph KEYWORD\n"
-    "       rmpic\n"
-    "       callmorph --help | --version\n"
-    "Rewrites call text from standard input to standard output; the keyword\n"
-    "chooses how:\n"
-    "  all, heads, sides, headboys, head-boys, \"head boys\", headgirls,\n"
-    "  head-girls, \"head girls\", sideboys, side-boys, \"side boys\", sidegirls,\n"
-    "  side-girls, \"side girls\", boys, girls, mn1, boysmn1, boys-mn1, girlsmn1,\n"
-    "  girls-mn1, partner, headpartner, sidepartner\n"
-    "             move the dancers of every picture, as the keyword says\n"
-    "  rmpic      remove the pictures, the dots lines and the empty lines\n"
-    "  lower      lower the capitals outside the pictures\n"
-    "  switchhs   exchange the words for heads and sides\n"
-    "  join       squeeze every run of empty lines into one\n"
-    "  add1       add one to the number at the end of the first line\n"
-    "Started without arguments under a name that contains \"rmpic\", it removes\n"
-    "the pictures.\n"
-    "  --help     this text\n"
-    "  --version  the version of the suite\n";
+// The help. The dancer keywords are listed by the mode they choose, in the
+// order of the table within a mode but the spellings that need quotes last,
+// in lines filled up to `width` columns.
+std::string make_help_text() {
+    constexpr std::size_t width = 76;
+    constexpr std::string_view indent = "  ";
+    std::string text = "Usage: callmorph KEYWORD\n"
+                       "       rmpic\n"
+                       "       callmorph --help | --version\n"
+                       "Rewrites call text from standard input to standard output; the keyword\n"
+                       "chooses how:\n";
+
+    std::vector<Keyword> dancers;
+    for (const Keyword& keyword : keywords)
+        if (keyword.flag == nullptr)
+            dancers.push_back(keyword);
+    auto quoted = [](const Keyword& keyword) {
+        return keyword.word.find(' ') != std::string_view::npos;
+    };
+    std::stable_sort(dancers.begin(), dancers.end(), [&](const Keyword& a, const Keyword& b) {
+        return a.dancer_mode != b.dancer_mode ? a.dancer_mode < b.dancer_mode
+                                              : !quoted(a) && quoted(b);
+    });
+    std::string line(indent);
+    for (std::size_t k = 0; k < dancers.size(); ++k) {
+        std::string name(dancers[k].word);
+        if (quoted(dancers[k]))
+            name = '"' + name + '"';
+        if (k + 1 < dancers.size())
+            name += ',';
+        if (line.size() > indent.size() && line.size() + 1 + name.size() > width) {
+            text.append(line).append("\n");
+            line = indent;
+        }
+        if (line.size() > indent.size())
+            line += ' ';
+        line += name;
+    }
+    text.append(line).append("\n");
+
+    // A keyword and what it does, the text in a column of its own.
+    auto entry = [&](std::string_view word, std::string_view what) {
+        constexpr std::size_t column = 13;
+        std::string start = std::string(indent).append(word);
+        start.resize(std::max(column, start.size() + 1), ' ');
+        text.append(start).append(what).append("\n");
+    };
+    entry("", "move the dancers of every picture, as the keyword says");
+    for (const OperationHelp& help : operation_help)
+        entry(help.word, help.what);
+    text += "Started without arguments under a name that contains \"rmpic\", it removes\n"
+            "the pictures.\n";
+    entry("--help", "this text");
+    entry("--version", "the version of the suite");
+    return text;
+}
 
 // Picture removal is chosen by a name as well as by its keyword.
 constexpr std::string_view picture_removal_name = "rmpic";
@@ -199,6 +225,7 @@ std::size_t strgrep(std::string_view pattern, std::string_view text) {
 // read standard input; when either ends for a failed read, the failure is
 // reported.
 int run(std::span<const std::string_view> args, const seq::Environment& env, seq::Streams& io) {
+    static const std::string help_text = make_help_text();
     if (std::optional<int> status = seq::answer_help_or_version(args, help_text, io))
         return *status;
     Settings settings = parse_arguments(env.invocation_name(), args);

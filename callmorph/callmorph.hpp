@@ -6,7 +6,8 @@
 // number at the end of a single line.
 //
 // Where each rule lives:
-//   callmorph.cpp    the keywords, the choice of operation, the usage text
+//   callmorph.hpp    the keywords (the table below)
+//   callmorph.cpp    the choice of operation, the help and usage texts
 //   designators.cpp  picture designators and the mapping of each dancer mode
 //   pictures.cpp     picture removal ("rmpic") and lowering ("lower")
 //   exchange.cpp     the heads and sides exchange ("switchhs")
@@ -33,6 +34,50 @@ struct Settings {
     bool add1_flag = false;
     bool rmpic_flag = false;
     bool switchhs_flag = false;
+};
+
+// A keyword of the command line: a dancer keyword chooses a dancer mode, an
+// operation keyword sets a flag.
+struct Keyword {
+    std::string_view word;
+    int dancer_mode;      // 1 to 15 for a dancer keyword, else 0
+    bool Settings::*flag; // the flag an operation keyword sets, else null
+};
+
+// Every argument is compared with these, in this order, and the help names
+// them all. The spellings with a blank match only when the blank lies inside
+// one argument.
+inline constexpr Keyword keywords[] = {
+    {"all", 1, nullptr},
+    {"heads", 2, nullptr},
+    {"sides", 3, nullptr},
+    {"headboys", 4, nullptr},
+    {"head boys", 4, nullptr},
+    {"head-boys", 4, nullptr},
+    {"headgirls", 5, nullptr},
+    {"head girls", 5, nullptr},
+    {"head-girls", 5, nullptr},
+    {"sideboys", 6, nullptr},
+    {"side boys", 6, nullptr},
+    {"side-boys", 6, nullptr},
+    {"sidegirls", 7, nullptr},
+    {"side girls", 7, nullptr},
+    {"side-girls", 7, nullptr},
+    {"boys", 8, nullptr},
+    {"girls", 9, nullptr},
+    {"mn1", 10, nullptr},
+    {"boysmn1", 11, nullptr},
+    {"boys-mn1", 11, nullptr},
+    {"girlsmn1", 12, nullptr},
+    {"girls-mn1", 12, nullptr},
+    {"partner", 13, nullptr},
+    {"headpartner", 14, nullptr},
+    {"sidepartner", 15, nullptr},
+    {"lower", 0, &Settings::lower_flag},
+    {"join", 0, &Settings::join_flag},
+    {"add1", 0, &Settings::add1_flag},
+    {"rmpic", 0, &Settings::rmpic_flag},
+    {"switchhs", 0, &Settings::switchhs_flag},
 };
 
 enum class Operation { add1, usage, line_loop };

@@ -632,6 +632,35 @@ TEST(CommandLine, UsageTextReadsNothing) {
     EXPECT_EQ(line, "HEADS\n");
 }
 
+// The help is made from the keyword table: the dancer keywords by the mode
+// they choose, the spellings that need quotes last, in lines filled up to 76
+// columns; then each operation keyword with what it does.
+TEST(CommandLine, HelpIsMadeFromTheKeywordTable) {
+    const std::vector<std::string_view> args = {"--help"};
+    seq::MemoryRun run = seq::run_in_memory(callmorph::run, "callmorph", args, "");
+    EXPECT_EQ(run.out,
+              "Usage: callmorph KEYWORD\n"
+              "       rmpic\n"
+              "       callmorph --help | --version\n"
+              "Rewrites call text from standard input to standard output; the keyword\n"
+              "chooses how:\n"
+              "  all, heads, sides, headboys, head-boys, \"head boys\", headgirls,\n"
+              "  head-girls, \"head girls\", sideboys, side-boys, \"side boys\", sidegirls,\n"
+              "  side-girls, \"side girls\", boys, girls, mn1, boysmn1, boys-mn1, girlsmn1,\n"
+              "  girls-mn1, partner, headpartner, sidepartner\n"
+              "             move the dancers of every picture, as the keyword says\n"
+              "  rmpic      remove the pictures, the dots lines and the empty lines\n"
+              "  lower      lower the capitals outside the pictures\n"
+              "  switchhs   exchange the words for heads and sides\n"
+              "  join       squeeze every run of empty lines into one\n"
+              "  add1       add one to the number at the end of the first line\n"
+              "Started without arguments under a name that contains \"rmpic\", it removes\n"
+              "the pictures.\n"
+              "  --help     this text\n"
+              "  --version  the version of the suite\n");
+    EXPECT_EQ(run.status, 0);
+}
+
 // A single argument that is no keyword is named on standard error, with the
 // nearest keyword (any spelling, compared without regard to case) when it is
 // at most two letters inserted, removed or changed away; the usage text still

@@ -322,4 +322,206 @@ std::size_t separator_line_by_blocks(std::string_view lines, std::size_t from, s
     return separator_line_library(lines, at, skip);
 }
 
+// The vector scans written once for every processor, over a type `V` that
+// names the processor's instructions on a vector of V::width bytes, byte by
+// byte: `Vector`, `load` and `store` (anywhere in memory), `splat` (every
+// byte the same), `equal`, `either` (or), `both` (and), `differ` (exclusive
+// or), `add`, `subtract`, `least` (the smaller as unsigned bytes), and
+// `bits` (one bit a byte, set where the byte's top bit is). Each piece is
+// made part of its caller, as the loops above are. They take the
+// instructions that the whole file is built for: a vector of an extension
+// that only some functions may use (AVX2) cannot be passed to and from them.
+
+// The bytes c of `bytes`.
+template <class V>
+[[gnu::always_inline]] inline typename V::Vector is(typename V::Vector bytes, char c) {
+    return V::equal(bytes, V::splat(c));
+}
+
+// The bytes of `bytes` from `low` to `low + span`.
+template <class V>
+[[gnu::always_inline]] inline typename V::Vector in_range(typename V::Vector bytes, char low,
+                                                          char span) {
+    typename V::Vector offset = V::subtract(bytes, V::splat(low));
+    return V::equal(V::least(offset, V::splat(span)), offset);
+}
+
+// The bytes c of a 64-byte block, one bit each.
+template <class V>
+[[gnu::always_inline]] inline std::uint64_t equal_bits(const char* block, char c) {
+    std::uint64_t all = 0;
+    for (std::size_t part = 0; part < 64 / V::width; ++part)
+        all |= std::uint64_t{V::bits(is<V>(V::load(block + V::width * part), c))}
+               << (V::width * part);
+    return all;
+}
+
+// The bytes of a 64-byte block from `low` to `low + span`, one bit each.
+template <class V>
+[[gnu::always_inline]] inline std::uint64_t range_bits(const char* block, char low, char span) {
+    std::uint64_t all = 0;
+    for (std::size_t part = 0; part < 64 / V::width; ++part)
+        all |= std::uint64_t{V::bits(in_range<V>(V::load(block + V::width * part), low, span))}
+               << (V::width * part);
+    return all;
+}
+
+// Bit k: the facing mark of a picture designator stands at p + k. Reads
+// p - 2 to p + V::width - 1.
+template <class V> [[gnu::always_inline]] inline unsigned designator_marks_at(const char* p) {
+    typename V::Vector mark = V::load(p);
+    typename V::Vector letter = V::load(p - 1);
+    typename V::Vector facing = V::either(V::either(is<V>(mark, '^'), is<V>(mark, 'V')),
+                                          V::either(is<V>(mark, '<'), is<V>(mark, '>')));
+    typename V::Vector boy_or_girl = V::either(is<V>(letter, 'B'), is<V>(letter, 'G'));
+    return V::bits(V::both(facing, V::both(boy_or_girl, in_range<V>(V::load(p - 2), '1', 3))));
+}
+
+// The search for designator marks, a vector at a time; `rest` takes the
+// bytes after the last whole vector, when `found` still has room.
+template <class V, std::size_t (*rest)(std::string_view, std::size_t, std::span<std::size_t>)>
+[[gnu::always_inline]] inline std::size_t
+designator_marks_by_vectors(std::string_view text, std::size_t from, std::span<std::size_t> found) {
+    std::size_t count = 0;
+    std::size_t at = std::max<std::size_t>(from, 2);
+    for (; at + V::width <= text.size() && count < found.size(); at += V::width)
+        count = put_places(designator_marks_at<V>(text.data() + at), at, found, count);
+    if (count == found.size())
+        return count;
+    return count + rest(text, at, found.subspan(count));
+}
+
+// The marks in the bytes from `at` (2 or later) to the end, fewer than a
+// 16-byte vector holds.
+template <class V>
+[[gnu::always_inline]] inline std::size_t
+designator_marks_in_tail(std::string_view text, std::size_t at, std::span<std::size_t> found) {
+    static_assert(V::width == 16);
+    if (at >= text.size())
+        return 0;
+    // The two bytes before the tail go with it: a mark at its start may
+    // belong to a designator that begins before it.
+    Tail tail;
+    std::memcpy(tail.bytes, text.data() + at - 2, text.size() - at + 2);
+    return put_places(designator_marks_at<V>(tail.bytes + 2), at, found, 0);
+}
+
+// The search for a line opening, a vector at a time; `rest` takes the bytes
+// after the last whole vector.
+template <class V, std::size_t (*rest)(std::string_view, std::size_t, std::string_view)>
+[[gnu::always_inline]] inline std::size_t
+line_opening_by_vectors(std::string_view text, std::size_t from, std::string_view bytes) {
+    if (bytes.empty())
+        return std::string_view::npos;
+    const char* p = text.data();
+    const typename V::Vector first = V::splat(bytes[0]);
+    const typename V::Vector second = V::splat(bytes[std::min<std::size_t>(1, bytes.size() - 1)]);
+    const typename V::Vector third = V::splat(bytes[std::min<std::size_t>(2, bytes.size() - 1)]);
+    std::size_t at = from;
+    for (; at + V::width + 1 <= text.size(); at += V::width) {
+        typename V::Vector next = V::load(p + at + 1);
+        typename V::Vector opens = V::either(
+            V::equal(next, first), V::either(V::equal(next, second), V::equal(next, third)));
+        if (unsigned found = V::bits(V::both(is<V>(V::load(p + at), '\n'), opens)))
+            return at + static_cast<std::size_t>(std::countr_zero(found));
+    }
+    return rest(text, at, bytes);
+}
+
+// The letters of `Count` words, one vector of copies of each.
+template <class V, std::size_t Count> struct Letters {
+    typename V::Vector of[Count][4];
+
+    [[gnu::always_inline]] explicit Letters(std::span<const std::string_view> words) {
+        for (std::size_t w = 0; w < Count; ++w)
+            for (std::size_t k = 0; k < 4; ++k)
+                of[w][k] = V::splat(words[w][k]);
+    }
+};
+
+// Bit k: one of the words stands at p + k in small letters or in capitals
+// throughout. Letters folded to small ones find each word in either case at
+// once. Only a capital and its small letter fold to a small letter, so the
+// bytes found are letters, and they share one case when their case bits
+// agree. Reads p to p + V::width + 2.
+template <class V, std::size_t Count>
+[[gnu::always_inline]] inline unsigned folded_words(const char* p,
+                                                    const Letters<V, Count>& letters) {
+    const typename V::Vector fold = V::splat(0x20);
+    typename V::Vector bytes[4], folded[4];
+    for (std::size_t k = 0; k < 4; ++k) {
+        bytes[k] = V::load(p + k);
+        folded[k] = V::either(bytes[k], fold);
+    }
+    typename V::Vector any = V::splat(0);
+    for (std::size_t w = 0; w < Count; ++w)
+        any = V::either(any, V::both(V::both(V::equal(folded[0], letters.of[w][0]),
+                                             V::equal(folded[1], letters.of[w][1])),
+                                     V::both(V::equal(folded[2], letters.of[w][2]),
+                                             V::equal(folded[3], letters.of[w][3]))));
+    typename V::Vector cases =
+        V::either(V::differ(bytes[0], bytes[1]),
+                  V::either(V::differ(bytes[0], bytes[2]), V::differ(bytes[0], bytes[3])));
+    typename V::Vector one_case = V::equal(V::both(cases, fold), V::splat(0));
+    return V::bits(V::both(any, one_case));
+}
+
+// The words of whole 64-byte steps from `at` on, written to `found` from
+// `count` on; returns the new count, with `at` left where whole steps ran
+// out or `found` became full. Most steps find one word or none.
+template <class V, std::size_t Count>
+[[gnu::always_inline]] inline std::size_t
+words_in_steps(std::string_view text, std::size_t& at, const Letters<V, Count>& letters,
+               std::span<WordPlace> found, std::size_t count, bool& after_newline) {
+    // The last vector of a step reads 3 bytes past the step.
+    for (; at + 64 + 3 <= text.size() && count < found.size(); at += 64) {
+        const char* block = text.data() + at;
+        std::uint64_t hits = 0;
+        for (std::size_t part = 0; part < 64 / V::width; ++part)
+            hits |= std::uint64_t{folded_words(block + V::width * part, letters)}
+                    << (V::width * part);
+        count = put_words(hits, equal_bits<V>(block, '\n'), at, found, count, after_newline);
+    }
+    return count;
+}
+
+// The search for words with 16-byte vectors from `at` on, to the end (the
+// last bytes in a copy), writing to `found` from `count` on; returns the
+// new count.
+template <class V, std::size_t Count>
+[[gnu::always_inline]] inline std::size_t
+words_by_vectors(std::string_view text, std::size_t at, const Letters<V, Count>& letters,
+                 std::span<WordPlace> found, std::size_t count, bool after_newline) {
+    static_assert(V::width == 16);
+    for (; at + 19 <= text.size() && count < found.size(); at += 16) {
+        const char* block = text.data() + at;
+        count = put_words(folded_words(block, letters), V::bits(is<V>(V::load(block), '\n')), at,
+                          found, count, after_newline);
+    }
+    if (count == found.size() || at >= text.size())
+        return count;
+    Tail tail;
+    std::memcpy(tail.bytes, text.data() + at, text.size() - at);
+    for (std::size_t block = 0; at + block < text.size() && count < found.size(); block += 16) {
+        const char* bytes = tail.bytes + block;
+        count = put_words(folded_words(bytes, letters), V::bits(is<V>(V::load(bytes), '\n')),
+                          at + block, found, count, after_newline);
+    }
+    return count;
+}
+
+// Lowers the capitals of `text` into `out`, a vector at a time; `rest`
+// takes the bytes after the last whole vector.
+template <class V, void (*rest)(std::string_view, char*)>
+[[gnu::always_inline]] inline void lower_capitals_by_vectors(std::string_view text, char* out) {
+    const char* p = text.data();
+    std::size_t i = 0;
+    for (; i + V::width <= text.size(); i += V::width) {
+        typename V::Vector bytes = V::load(p + i);
+        typename V::Vector capital = in_range<V>(bytes, 'A', 'Z' - 'A');
+        V::store(out + i, V::add(bytes, V::both(capital, V::splat('a' - 'A'))));
+    }
+    rest(text.substr(i), out + i);
+}
+
 } // namespace seq::scan::parts

@@ -25,18 +25,35 @@ bool has_avx2() {
     return avx2;
 }
 
+// The SSE2 instructions that the scans written once in scan_parts.hpp are
+// made of.
+struct Sse2 {
+    using Vector = __m128i;
+    static constexpr std::size_t width = 16;
+    static Vector load(const char* p) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    }
+    static void store(char* p, Vector v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+    static Vector splat(char c) { return _mm_set1_epi8(c); }
+    static Vector equal(Vector a, Vector b) { return _mm_cmpeq_epi8(a, b); }
+    static Vector either(Vector a, Vector b) { return _mm_or_si128(a, b); }
+    static Vector both(Vector a, Vector b) { return _mm_and_si128(a, b); }
+    static Vector differ(Vector a, Vector b) { return _mm_xor_si128(a, b); }
+    static Vector add(Vector a, Vector b) { return _mm_add_epi8(a, b); }
+    static unsigned bits(Vector m) { return static_cast<unsigned>(_mm_movemask_epi8(m)); }
+    static Vector subtract(Vector a, Vector b) { return _mm_sub_epi8(a, b); }
+    static Vector least(Vector a, Vector b) { return _mm_min_epu8(a, b); }
+};
+
 // Most lines are short: a few 16-byte compares find a newline without a
 // library call, which then takes over for the longer distances.
 std::size_t newline_sse2(std::string_view text, std::size_t from) {
     const char* p = text.data();
     std::size_t n = text.size();
     std::size_t j = from;
-    for (int blocks = 0; blocks < 4 && j + 16 <= n; ++blocks, j += 16) {
-        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + j));
-        if (unsigned m = static_cast<unsigned>(
-                _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')))))
+    for (int blocks = 0; blocks < 4 && j + 16 <= n; ++blocks, j += 16)
+        if (unsigned m = Sse2::bits(parts::is<Sse2>(Sse2::load(p + j), '\n')))
             return j + static_cast<std::size_t>(std::countr_zero(m));
-    }
     return parts::newline_library(text, j);
 }
 
@@ -86,128 +103,25 @@ std::size_t separator_line_avx2(std::string_view lines, std::size_t from, std::i
     return parts::separator_line_by_blocks<separator_blocks_avx2>(lines, from, skip);
 }
 
-// The call-text scans, 16 bytes at a time with SSE2; the plain loops finish
-// each text.
-
-inline __m128i load(const char* p) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
-inline __m128i is(__m128i bytes, char c) {
-    return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c));
-}
-inline __m128i either(__m128i a, __m128i b) {
-    return _mm_or_si128(a, b);
-}
-inline __m128i both(__m128i a, __m128i b) {
-    return _mm_and_si128(a, b);
-}
-inline unsigned bits(__m128i m) {
-    return static_cast<unsigned>(_mm_movemask_epi8(m));
-}
-// The bytes of `bytes` that lie in [low, low + span].
-inline __m128i in_range(__m128i bytes, char low, char span) {
-    __m128i offset = _mm_sub_epi8(bytes, _mm_set1_epi8(low));
-    return _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(span)), offset);
-}
-
-// Bit k: the facing mark of a picture designator stands at p + k. Reads
-// p - 2 to p + 15.
-inline unsigned designator_marks(const char* p) {
-    __m128i mark = load(p);
-    __m128i letter = load(p - 1);
-    __m128i facing =
-        either(either(is(mark, '^'), is(mark, 'V')), either(is(mark, '<'), is(mark, '>')));
-    __m128i boy_or_girl = either(is(letter, 'B'), is(letter, 'G'));
-    return bits(both(facing, both(boy_or_girl, in_range(load(p - 2), '1', 3))));
-}
+// The call-text scans, 16 bytes at a time with SSE2, as scan_parts.hpp
+// writes them for every processor.
 
 std::size_t designator_marks_sse2(std::string_view text, std::size_t from,
                                   std::span<std::size_t> found) {
-    std::size_t count = 0;
-    std::size_t at = std::max<std::size_t>(from, 2);
-    for (; at + 16 <= text.size() && count < found.size(); at += 16)
-        count = parts::put_places(designator_marks(text.data() + at), at, found, count);
-    if (count == found.size() || at >= text.size())
-        return count;
-    // The two bytes before the tail go with it: a mark at its start may
-    // belong to a designator that begins before it.
-    parts::Tail tail;
-    std::memcpy(tail.bytes, text.data() + at - 2, text.size() - at + 2);
-    return parts::put_places(designator_marks(tail.bytes + 2), at, found, count);
+    return parts::designator_marks_by_vectors<Sse2, parts::designator_marks_in_tail<Sse2>>(
+        text, from, found);
 }
 
 std::size_t line_opening_sse2(std::string_view text, std::size_t from, std::string_view bytes) {
-    if (bytes.empty())
-        return none;
-    const char* p = text.data();
-    const __m128i first = _mm_set1_epi8(bytes[0]);
-    const __m128i second = _mm_set1_epi8(bytes[std::min<std::size_t>(1, bytes.size() - 1)]);
-    const __m128i third = _mm_set1_epi8(bytes[std::min<std::size_t>(2, bytes.size() - 1)]);
-    std::size_t at = from;
-    for (; at + 17 <= text.size(); at += 16) {
-        __m128i next = load(p + at + 1);
-        __m128i opens = either(_mm_cmpeq_epi8(next, first),
-                               either(_mm_cmpeq_epi8(next, second), _mm_cmpeq_epi8(next, third)));
-        if (unsigned found = bits(both(is(load(p + at), '\n'), opens)))
-            return at + static_cast<std::size_t>(std::countr_zero(found));
-    }
-    return parts::line_opening_library(text, at, bytes);
-}
-
-// The letters of `Count` words, one vector of copies of each.
-template <std::size_t Count> struct Letters16 { __m128i of[Count][4]; };
-
-// Bit k: one of the words stands at p + k in small letters or in capitals
-// throughout. Letters folded to small ones find each word in either case at
-// once. Only a capital and its small letter fold to a small letter, so the
-// bytes found are letters, and they share one case when their case bits
-// agree. Reads p to p + 18.
-template <std::size_t Count>
-inline unsigned folded_words(const char* p, const Letters16<Count>& letters) {
-    const __m128i fold = _mm_set1_epi8(0x20);
-    __m128i bytes[4], folded[4];
-    for (std::size_t k = 0; k < 4; ++k) {
-        bytes[k] = load(p + k);
-        folded[k] = _mm_or_si128(bytes[k], fold);
-    }
-    __m128i any = _mm_setzero_si128();
-    for (std::size_t w = 0; w < Count; ++w)
-        any = either(any, both(both(_mm_cmpeq_epi8(folded[0], letters.of[w][0]),
-                                    _mm_cmpeq_epi8(folded[1], letters.of[w][1])),
-                               both(_mm_cmpeq_epi8(folded[2], letters.of[w][2]),
-                                    _mm_cmpeq_epi8(folded[3], letters.of[w][3]))));
-    __m128i cases =
-        either(_mm_xor_si128(bytes[0], bytes[1]),
-               either(_mm_xor_si128(bytes[0], bytes[2]), _mm_xor_si128(bytes[0], bytes[3])));
-    __m128i one_case = _mm_cmpeq_epi8(both(cases, fold), _mm_setzero_si128());
-    return bits(both(any, one_case));
+    return parts::line_opening_by_vectors<Sse2, parts::line_opening_library>(text, from, bytes);
 }
 
 template <std::size_t Count>
 std::size_t words_sse2(std::string_view text, std::size_t from,
                        std::span<const std::string_view> words, std::span<WordPlace> found,
                        bool after_newline) {
-    Letters16<Count> letters;
-    for (std::size_t w = 0; w < Count; ++w)
-        for (std::size_t k = 0; k < 4; ++k)
-            letters.of[w][k] = _mm_set1_epi8(words[w][k]);
-    std::size_t count = 0;
-    std::size_t at = from;
-    for (; at + 19 <= text.size() && count < found.size(); at += 16) {
-        const char* block = text.data() + at;
-        count = parts::put_words(folded_words(block, letters), bits(is(load(block), '\n')), at,
-                                 found, count, after_newline);
-    }
-    if (count == found.size() || at >= text.size())
-        return count;
-    parts::Tail tail;
-    std::memcpy(tail.bytes, text.data() + at, text.size() - at);
-    for (std::size_t block = 0; at + block < text.size() && count < found.size(); block += 16) {
-        const char* bytes = tail.bytes + block;
-        count = parts::put_words(folded_words(bytes, letters), bits(is(load(bytes), '\n')),
-                                 at + block, found, count, after_newline);
-    }
-    return count;
+    return parts::words_by_vectors(text, from, parts::Letters<Sse2, Count>(words), found, 0,
+                                   after_newline);
 }
 
 std::size_t words_either_case_sse2(std::string_view text, std::size_t from,
@@ -219,19 +133,13 @@ std::size_t words_either_case_sse2(std::string_view text, std::size_t from,
 }
 
 void lower_capitals_sse2(std::string_view text, char* out) {
-    const char* p = text.data();
-    std::size_t i = 0;
-    for (; i + 16 <= text.size(); i += 16) {
-        __m128i bytes = load(p + i);
-        __m128i capital = in_range(bytes, 'A', 'Z' - 'A');
-        bytes = _mm_add_epi8(bytes, both(capital, _mm_set1_epi8('a' - 'A')));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), bytes);
-    }
-    parts::lower_capitals_plain(text.substr(i), out + i);
+    parts::lower_capitals_by_vectors<Sse2, parts::lower_capitals_plain>(text, out);
 }
 
 // The same scans with AVX2, 32 bytes at a time; the SSE2 ones finish each
-// text.
+// text. They are written out here rather than made of the pieces in
+// scan_parts.hpp: those are built without AVX, and Clang refuses a call
+// that passes an AVX2 vector from such code, inlined or not.
 
 __attribute__((target("avx2"))) inline __m256i load32(const char* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
@@ -409,14 +317,7 @@ std::span<const Scans* const> parts::vector_scans() {
 namespace {
 
 inline std::uint64_t newline_bits_sse2(const char* block) {
-    const __m128i newline = _mm_set1_epi8('\n');
-    std::uint64_t bits = 0;
-    for (int part = 0; part < 4; ++part) {
-        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
-        auto mask = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, newline)));
-        bits |= static_cast<std::uint64_t>(mask) << (16 * part);
-    }
-    return bits;
+    return parts::equal_bits<Sse2>(block, '\n');
 }
 
 __attribute__((target("avx2"))) inline std::uint64_t newline_bits_avx2(const char* block) {

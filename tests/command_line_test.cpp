@@ -29,6 +29,15 @@ struct Program {
     std::vector<std::string_view> named;
 };
 
+// callmorph's help names every keyword of the table its arguments are
+// compared with.
+std::vector<std::string_view> callmorph_named() {
+    std::vector<std::string_view> named = {"--help", "--version"};
+    for (const callmorph::Keyword& keyword : callmorph::keywords)
+        named.push_back(keyword.word);
+    return named;
+}
+
 const Program programs[] = {
     {"rangepick",
      rangepick::run,
@@ -37,14 +46,7 @@ const Program programs[] = {
     {"tallyup",
      tallyup::run,
      {"-h", "--help", "--version", "TALLYUP_LABEL", "TALLYUP_START_NUMBER"}},
-    {"callmorph",
-     callmorph::run,
-     {"all",         "heads",      "sides",      "headboys",  "head boys", "head-boys",
-      "headgirls",   "head girls", "head-girls", "sideboys",  "side boys", "side-boys",
-      "sidegirls",   "side girls", "side-girls", "boys",      "girls",     "mn1",
-      "boysmn1",     "boys-mn1",   "girlsmn1",   "girls-mn1", "partner",   "headpartner",
-      "sidepartner", "lower",      "join",       "add1",      "rmpic",     "switchhs",
-      "--help",      "--version"}},
+    {"callmorph", callmorph::run, callmorph_named()},
     {"pagemark", pagemark::run, {"--help", "--version"}},
     {"chainup", chainup::run, {"--help", "--version"}},
     {"probelist", probelist::run, {"--help", "--version"}},

@@ -1,21 +1,18 @@
 #include "run_program.hpp"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
-#include <fstream>
 #include <poll.h>
 #include <signal.h>
-#include <sstream>
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "launcher.hpp"
+#include "posix_like.hpp"
 
 #ifndef SUITE_BIN_DIR
 #error "SUITE_BIN_DIR must name the folder of the built programs"
@@ -38,22 +35,6 @@ namespace {
 void make_pipe(int fds[2]) {
     if (::pipe2(fds, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
-}
-
-bool has_launcher() {
-    return build::launcher[0] != nullptr;
-}
-
-// A program of this build, under any name that leads to it (bin/rmpic, a
-// link made by program_alias): it runs through the build's launcher. Tools
-// of the system the tests run on, such as /bin/bash, start as they are.
-bool built_here(const std::string& program) {
-    std::error_code error;
-    auto where = std::filesystem::canonical(program, error);
-    if (error)
-        return false;
-    static const auto bin = std::filesystem::weakly_canonical(SUITE_BIN_DIR);
-    return where.parent_path() == bin;
 }
 
 } // namespace
@@ -223,19 +204,6 @@ RunResult run_program(const std::string& program, const RunOptions& options) {
     return result;
 }
 
-std::string shell_command(const std::string& name) {
-    std::string command;
-    for (const char* const* word = build::launcher; *word != nullptr; ++word)
-        command += shell_quoted(*word) + " ";
-    return command + shell_quoted(program_path(name));
-}
-
-Need shell() {
-    if (::access("/bin/bash", X_OK) != 0)
-        return {false, "no /bin/bash on this system"};
-    return {};
-}
-
 Need memory_limit() {
 #if defined(__SANITIZE_ADDRESS__)
     return {false, "AddressSanitizer cannot start under a limit on its address space"};
@@ -255,84 +223,8 @@ Need memory_limit_while_setting_up() {
     return memory_limit();
 }
 
-Need symbolic_links() {
-    return {};
-}
-
-Need utf8_environment() {
-    return {};
-}
-
 Need own_signal_handling() {
     return {};
-}
-
-Need pseudo_files() {
-    if (::access("/proc/self", F_OK) != 0)
-        return {false, "this system has no /proc"};
-    return {};
-}
-
-const FailingOutput& failing_output() {
-    static const FailingOutput output = [] {
-        if (::access("/dev/full", W_OK) != 0)
-            return FailingOutput{{false, "no /dev/full on this system"}, "", ""};
-        return FailingOutput{{}, "/dev/full", std::strerror(ENOSPC)};
-    }();
-    return output;
-}
-
-void program_alias(const std::string& name, const std::string& alias) {
-    if (::symlink(program_path(name).c_str(), alias.c_str()) != 0)
-        throw std::runtime_error("cannot link " + alias);
-}
-
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "suite-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-void TempDir::write(const std::string& name, const std::string& content) const {
-    write_file(file(name), content);
-}
-
-std::string TempDir::read(const std::string& name) const {
-    return read_file(file(name));
-}
-
-bool TempDir::exists(const std::string& name) const {
-    return std::filesystem::exists(file(name));
-}
-
-std::vector<std::string> TempDir::names() const {
-    std::vector<std::string> found;
-    for (const auto& entry : std::filesystem::directory_iterator(path_))
-        found.push_back(entry.path().filename().string());
-    std::sort(found.begin(), found.end());
-    return found;
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read " + path);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-void write_file(const std::string& path, const std::string& content) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    if (!out)
-        throw std::runtime_error("cannot write " + path);
 }
 
 } // namespace testing_support

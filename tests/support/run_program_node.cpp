@@ -5,18 +5,15 @@
 
 #include "run_program.hpp"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <emscripten.h>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <unistd.h>
 
 #include "launcher.hpp"
+#include "posix_like.hpp"
 
 #ifndef SUITE_BIN_DIR
 #error "SUITE_BIN_DIR must name the folder of the built programs"
@@ -132,10 +129,6 @@ std::string spawned_bytes(bool error) {
     return bytes;
 }
 
-bool has_launcher() {
-    return testing_support::build::launcher[0] != nullptr;
-}
-
 } // namespace
 
 extern "C" int link(const char* from, const char* to) {
@@ -151,22 +144,6 @@ namespace testing_support {
 std::string program_path(const std::string& name) {
     return std::string(SUITE_BIN_DIR) + "/" + name + ".js";
 }
-
-namespace {
-
-// A program of this build, under any name that leads to it (bin/rmpic.js, a
-// link made by program_alias): it runs through the build's launcher. Tools
-// of the system the tests run on, such as /bin/bash, start as they are.
-bool built_here(const std::string& program) {
-    std::error_code error;
-    auto where = std::filesystem::canonical(program, error);
-    if (error)
-        return false;
-    static const auto bin = std::filesystem::weakly_canonical(SUITE_BIN_DIR);
-    return where.parent_path() == bin;
-}
-
-} // namespace
 
 RunResult run_program(const std::string& program, const RunOptions& options) {
     // Through the launcher, the command is the launcher's, and the
@@ -232,19 +209,6 @@ RunResult run_program(const std::string& program, const RunOptions& options) {
     return result;
 }
 
-std::string shell_command(const std::string& name) {
-    std::string command;
-    for (const char* const* word = build::launcher; *word != nullptr; ++word)
-        command += shell_quoted(*word) + " ";
-    return command + shell_quoted(program_path(name));
-}
-
-Need shell() {
-    if (::access("/bin/bash", X_OK) != 0)
-        return {false, "no /bin/bash on this system"};
-    return {};
-}
-
 // The limit reaches the program through the environment (see
 // common/system_node.js), and bounds how far its memory grows.
 Need memory_limit() {
@@ -256,88 +220,10 @@ Need memory_limit_while_setting_up() {
                    "sets up in: a limit bounds only how far that memory grows"};
 }
 
-Need symbolic_links() {
-    return {};
-}
-
-// The environment reaches the program as UTF-8 bytes through
-// common/system_node.js.
-Need utf8_environment() {
-    return {};
-}
-
 Need own_signal_handling() {
     return {false, "Node takes a signal on its event loop, which a running program never gives "
                    "back to: the program cannot handle it itself, and ends as the signal's default "
                    "ends it"};
-}
-
-Need pseudo_files() {
-    if (::access("/proc/self", F_OK) != 0)
-        return {false, "this system has no /proc"};
-    return {};
-}
-
-const FailingOutput& failing_output() {
-    static const FailingOutput output = [] {
-        if (::access("/dev/full", W_OK) != 0)
-            return FailingOutput{{false, "no /dev/full on this system"}, "", ""};
-        return FailingOutput{{}, "/dev/full", std::strerror(ENOSPC)};
-    }();
-    return output;
-}
-
-void program_alias(const std::string& name, const std::string& alias) {
-    if (::symlink(program_path(name).c_str(), alias.c_str()) != 0)
-        throw std::runtime_error("cannot link " + alias);
-}
-
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "suite-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-void TempDir::write(const std::string& name, const std::string& content) const {
-    write_file(file(name), content);
-}
-
-std::string TempDir::read(const std::string& name) const {
-    return read_file(file(name));
-}
-
-bool TempDir::exists(const std::string& name) const {
-    return std::filesystem::exists(file(name));
-}
-
-std::vector<std::string> TempDir::names() const {
-    std::vector<std::string> found;
-    for (const auto& entry : std::filesystem::directory_iterator(path_))
-        found.push_back(entry.path().filename().string());
-    std::sort(found.begin(), found.end());
-    return found;
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read " + path);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-void write_file(const std::string& path, const std::string& content) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    if (!out)
-        throw std::runtime_error("cannot write " + path);
 }
 
 } // namespace testing_support
