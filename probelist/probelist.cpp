@@ -6,6 +6,7 @@
 #include "line.hpp"
 #include "named_input.hpp"
 #include "sequence.hpp"
+#include "system.hpp"
 
 namespace probelist {
 
@@ -23,6 +24,18 @@ bool is_sequence_head(std::string_view head) {
     // among them never matches a weekday, so a short line fails as it should.
     rest.remove_prefix(blank.size());
     return seq::is_date_line(rest);
+}
+
+bool is_sequence_file(int fd) {
+    char head[head_length];
+    std::size_t got = 0;
+    while (got < head_length) {
+        std::ptrdiff_t n = seq::sys::read(fd, head + got, head_length - got);
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    return is_sequence_head(std::string_view(head, got));
 }
 
 bool is_sequence_file(seq::LineReader& in) {
@@ -53,20 +66,30 @@ constexpr std::string_view help_text =
 int run(std::span<const std::string_view> args, const seq::Environment&, seq::Streams& io) {
     if (std::optional<int> status = seq::answer_help_or_version(args, help_text, io))
         return *status;
+    std::string path; // the name at hand, as the system wants it
     bool missing = false;
     bool listed = false;
     for (std::string_view name : args) {
-        // A file is read a few bytes at a time, and no more of it is mapped
-        // than the system must: only its first bytes decide.
-        seq::NamedInput input(name, io.in, head_length, head_length);
-        if (!input.opened()) {
-            io.out.put("File ");
-            io.out.put(name);
-            io.out.put(" not exist\n");
-            missing = true;
-            continue;
+        bool hit = false;
+        if (seq::names_standard_input(name)) {
+            hit = is_sequence_file(io.in);
+        } else {
+            // Only a file's first bytes decide, so they are all that is read:
+            // no reader is set up and nothing is mapped, as a listing of
+            // thousands of small files is mostly opening and closing them.
+            path.assign(name);
+            int fd = seq::sys::open_input(path);
+            if (fd < 0) {
+                io.out.put("File ");
+                io.out.put(name);
+                io.out.put(" not exist\n");
+                missing = true;
+                continue;
+            }
+            hit = is_sequence_file(fd);
+            seq::sys::close(fd);
         }
-        if (!is_sequence_file(input.reader()))
+        if (!hit)
             continue;
         if (!listed)
             io.out.put(heading);

@@ -24,6 +24,11 @@ inline constexpr std::size_t head_length = 9;
 // True when `head`, the first bytes of a file, starts like a sequence file.
 bool is_sequence_head(std::string_view head);
 
+// Reads the first bytes of the open file `fd`, from where it stands, and
+// tells whether they start like a sequence file. A file that cannot be read
+// is not one.
+bool is_sequence_file(int fd);
+
 // Reads the first bytes that `in` hands out, from where it stands, and tells
 // whether they start like a sequence file; it reads no further than the
 // blocks that hold them. An input that cannot be read is not one.
