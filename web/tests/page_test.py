@@ -87,9 +87,18 @@ class Page:
         return self.browser.wait(lambda driver: condition(), timeout)
 
     def load(self, *paths):
+        # The notes of this load, not those of the last one, which may name
+        # the same file: the page writes them anew after every load.
+        self.driver.execute_script(
+            "window.notesWritten = false;"
+            "new MutationObserver((changes, observer) => {"
+            "  window.notesWritten = true; observer.disconnect();"
+            "}).observe(document.getElementById('file-notes'), {childList: true});"
+        )
         self.find("file-input").send_keys("\n".join(paths))
         names = [os.path.basename(path) for path in paths]
-        self.wait(lambda: all(name in self.text("file-notes") for name in names))
+        self.wait(lambda: self.driver.execute_script("return window.notesWritten;")
+                  and all(name in self.text("file-notes") for name in names))
         return self.text("file-notes")
 
     def choose(self, element_id, value):
