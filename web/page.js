@@ -938,7 +938,13 @@
         document.documentElement.dataset.readyAfter = String(Math.round(milliseconds));
       },
       (error) => {
-        $('readiness').textContent = 'The programs could not start: ' + error.message;
+        // A browser without WebAssembly, or without its vector instructions,
+        // cannot compile the programs: say which browsers can.
+        $('readiness').textContent =
+          capitalized(error.message) +
+          '. This page needs a browser that runs WebAssembly with SIMD: ' +
+          'Chrome or Edge 91, Firefox 89, Safari 16.4, or later.';
+        $('readiness').classList.add('notes', 'problem');
       }
     );
 

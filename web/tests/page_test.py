@@ -63,13 +63,15 @@ def marked(data):
 class Page:
     """The page in a browser, worked through its controls."""
 
-    def __init__(self, name, fragment="", width=1200):
+    def __init__(self, name, fragment="", width=1200, flags=()):
         self.name = name
         self.downloads = os.path.join(support.OPTIONS.out, "downloads", name)
         shutil.rmtree(self.downloads, ignore_errors=True)
         self.screens = os.path.join(support.OPTIONS.out, "screens")
         os.makedirs(self.screens, exist_ok=True)
-        self.browser = Browser(downloads=self.downloads, width=width, before_page=(WATCH_POLICY, WATCH_LISTINGS))
+        self.browser = Browser(
+            downloads=self.downloads, width=width, before_page=(WATCH_POLICY, WATCH_LISTINGS), flags=flags
+        )
         self.driver = self.browser.driver
         self.driver.get_log("performance")  # the browser's own start, before the page
         self.ready_after = self.browser.open(fragment=fragment)
@@ -511,6 +513,30 @@ document.getElementById('drop-zone').dispatchEvent(drop);
                 "dances is a folder: drop or choose the files in it instead.\nLoaded dropped.txt (6 bytes).",
             )
         page.screenshot("bad-input")
+
+    def test_a_browser_that_cannot_run_the_programs(self):
+        # Without its compiler V8 has no WebAssembly at all, as an old
+        # browser lacks the vector instructions: the page says which
+        # browsers can, and a step still ends with a status and a message.
+        page = Page("no-webassembly", flags=("--js-flags=--jitless",))
+        self.addCleanup(page.close)
+        self.assertTrue(page.ready_after.startswith("failed:"), page.ready_after)
+        self.assertEqual(
+            page.text("readiness"),
+            "The programs cannot start: Uncaught ReferenceError: WebAssembly is not defined. "
+            "This page needs a browser that runs WebAssembly with SIMD: "
+            "Chrome or Edge 91, Firefox 89, Safari 16.4, or later.",
+        )
+        page.load(self.write("club.txt", example("club.txt")))
+        page.choose("program", "pagemark")
+        page.choose("pagemark-stdin", "club.txt")
+        page.run()
+        self.assertEqual(page.text("result-status"), "Exit status 1")
+        self.assertEqual(
+            page.text("result-messages"),
+            "pagemark: stopped by an internal error: ReferenceError: WebAssembly is not defined\n",
+        )
+        page.screenshot("no-webassembly")
 
     def test_an_address_that_holds_no_steps(self):
         page = Page("bad-address", fragment="#steps=%5Bnot%20json")

@@ -30,7 +30,7 @@ CHROMEDRIVER = os.environ.get("SUITE_CHROMEDRIVER", "/usr/bin/chromedriver")
 class Browser:
     """One headless Chromium with a page of the suite open in it."""
 
-    def __init__(self, downloads=None, width=1200, height=900, before_page=()):
+    def __init__(self, downloads=None, width=1200, height=900, before_page=(), flags=()):
         self.profile = tempfile.mkdtemp(prefix="suite-chromium-")
         options = webdriver.ChromeOptions()
         options.binary_location = CHROMIUM
@@ -48,6 +48,7 @@ class Browser:
             "--disable-dev-shm-usage",
             "--user-data-dir=" + self.profile,
             "--window-size=%d,%d" % (width, height),
+            *flags,
         ):
             options.add_argument(flag)
         options.set_capability("goog:loggingPrefs", {"performance": "ALL", "browser": "ALL"})
