@@ -83,7 +83,9 @@ def cases():
         yield name, dict(program=program, args=args, env=env, argv0=row[6] if len(row) > 6 else None), stdin, files
 
 
-class RunTable(unittest.TestCase):
+class InOnePage(unittest.TestCase):
+    """Tests that share one open page."""
+
     @classmethod
     def setUpClass(cls):
         cls.browser = Browser()
@@ -93,6 +95,8 @@ class RunTable(unittest.TestCase):
     def tearDownClass(cls):
         cls.browser.close()
 
+
+class RunTable(InOnePage):
     def assertSameRun(self, page, native):
         self.assertEqual(page["status"], native["status"])
         self.assertEqual(page["stderr"], native["stderr"])
@@ -267,16 +271,7 @@ ByteSink.prototype.append = function (chunk) {
 """
 
 
-class RunLimits(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.browser = Browser()
-        cls.browser.open()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.browser.close()
-
+class RunLimits(InOnePage):
     def run_in_page(self, body):
         return self.browser.driver.execute_async_script(
             "const done = arguments[0];"
